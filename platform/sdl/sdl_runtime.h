@@ -13,4 +13,12 @@ bool ensureSdl(uint32_t subsystems);
 // nothing probes for servers that are not there.
 void chooseHeadlessDriversIfNoDisplay();
 
+// Without a GPU, Mesa's software rasteriser fills pixels on one thread per
+// core by default, which leaves the program's own thread (transforming,
+// lighting and handing over the next slice of work) competing with them for a
+// core: frames then stall now and then. Unless the user has chosen a number
+// (LP_NUM_THREADS), it gets one thread fewer than there are cores. Drivers
+// for a GPU ignore the setting. Called before the video subsystem starts.
+void leaveTheSoftwareRasteriserOneCoreShort();
+
 }  // namespace platform
