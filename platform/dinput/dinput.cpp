@@ -54,7 +54,7 @@ bool validCooperativeFlags(DWORD flags) {
 class InputDevice final : public RefCounted<IDirectInputDevice8A> {
 public:
     explicit InputDevice(DeviceKind kind) : m_kind(kind) {}
-    ~InputDevice() override { stopMotion(); }
+    ~InputDevice() override { Unacquire(); }
 
     HRESULT QueryInterface(REFIID iid, void** object) override {
         if (!object) return E_POINTER;
@@ -95,14 +95,18 @@ public:
             pumpEvents();
             m_motion = MouseMotion{};
             InputState::instance().addMotionSink(&m_motion);
+            InputState::instance().relativeMouse().deviceAcquired();
         }
         return scripted;
     }
 
     HRESULT Unacquire() override {
         if (!m_acquired) return DI_NOEFFECT;
-        stopMotion();
         m_acquired = false;
+        if (m_kind == DeviceKind::Mouse) {
+            InputState::instance().removeMotionSink(&m_motion);
+            InputState::instance().relativeMouse().deviceUnacquired();
+        }
         return DI_OK;
     }
 
@@ -141,9 +145,6 @@ private:
     }
     const DIDATAFORMAT* expectedFormat() const {
         return m_kind == DeviceKind::Keyboard ? &c_dfDIKeyboard : &c_dfDIMouse;
-    }
-    void stopMotion() {
-        if (m_kind == DeviceKind::Mouse) InputState::instance().removeMotionSink(&m_motion);
     }
     void readMouse(DIMOUSESTATE* state) {
         state->lX = m_motion.dx;

@@ -34,6 +34,7 @@ InputState& InputState::instance() {
 void InputState::ensureListening() {
     if (m_listening) return;
     m_listening = true;
+    m_relativeMouse.startTracking();
     addEventListener([this](const SDL_Event& event) { onEvent(event); });
 }
 
@@ -76,6 +77,10 @@ void InputState::onEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             setButton(buttonIndex(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m_relativeMouse.focusGained();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_relativeMouse.focusLost();
             break;
         default:
             break;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dinput_api.h"
+#include "relative_mouse_mode.h"
 
 #include <set>
 
@@ -55,6 +56,8 @@ public:
     void addMotionSink(MouseMotion* sink) { m_sinks.insert(sink); }
     void removeMotionSink(MouseMotion* sink) { m_sinks.erase(sink); }
 
+    RelativeMouseMode& relativeMouse() { return m_relativeMouse; }
+
     InputFaults& faults() { return m_faults; }
     int& liveObjects() { return m_liveObjects; }
 
@@ -65,6 +68,7 @@ private:
     BYTE m_keys[256] = {};
     BYTE m_buttons[4] = {};
     std::set<MouseMotion*> m_sinks;
+    RelativeMouseMode m_relativeMouse;
     InputFaults m_faults;
     int m_liveObjects = 0;
     bool m_listening = false;

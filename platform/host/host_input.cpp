@@ -86,6 +86,16 @@ void turnMouseWheel(int notches) {
 void pressMouseButton(int button) { pushButton(button, true); }
 void releaseMouseButton(int button) { pushButton(button, false); }
 
+void setWindowFocus(bool focused) {
+    if (!startEvents()) return;
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&event);
+}
+
+bool mouseInRelativeMode() { return InputState::instance().relativeMouse().wanted(); }
+
 void releaseAllInput() {
     // Events still queued would press keys again after this.
     if (SDL_WasInit(SDL_INIT_EVENTS)) {

@@ -23,6 +23,13 @@ void turnMouseWheel(int notches);
 void pressMouseButton(int button);
 void releaseMouseButton(int button);
 
+// What the window system says when the program's window gets or loses the
+// keyboard focus.
+void setWindowFocus(bool focused);
+// Whether the layer has asked for the mouse's own motion (relative mode)
+// rather than the desktop pointer's.
+bool mouseInRelativeMode();
+
 // Every key and button up, at once.
 void releaseAllInput();
 

@@ -2,10 +2,17 @@
 # Plays the built game as a person would: the executable itself, started from
 # its run directory on a real X server (Xvfb), driven by real key and mouse
 # events (xdotool). It skips the intro, picks the ship with the "ok" button,
-# flies, fires and turns, opens the menu and chooses Exit; the game must then
-# end by itself with the normal-quit status. Screenshots of the ship-select
-# screen and of play are checked (not black, the 800x600 picture scaled to
-# the 16:9 screen with its aspect kept) and left in the output folder.
+# flies, fires and turns, opens the menu, moves its selection to Exit with the
+# keys and clicks Exit; the game must then end by itself with the normal-quit
+# status. Screenshots of the ship-select screen and of play are checked (not
+# black, the 800x600 picture scaled to the 16:9 screen with its aspect kept)
+# and left in the output folder, with the cursor's stops on the way.
+#
+# The mouse steers the game's cursor by its own counts, wherever the desktop's
+# pointer is: the pointer starts in the screen's bottom-right corner, where it
+# cannot move further right or down, and the cursor must still reach "ok" from
+# the middle; then the cursor is swept far past two opposite corners and must
+# come back from there to "ok" and to the menu's Exit, count for count.
 #
 # The sound decides what the game may write on stderr:
 #   device  SDL's dummy output: a device to play on, so nothing at all;
@@ -105,6 +112,36 @@ ship_select() {
 # pressed frame: the game has seen the cursor on it and the button held.
 ok_button=48x24+734+462
 ok_pressed() { shot; is "$(brightness now $ok_button) < $ok_at_rest - 0.07"; }
+# The cursor, a 70% white arrow, points at game pixel x-8,y-8 (where the
+# screens test it) and fills no more than x-8..x+1, y-8..y+7. It shows at x,y
+# when that region, as far as it falls on the picture, has more bright pixels
+# than the same place of reference.png, taken while the cursor was elsewhere;
+# it has left x,y when the region has fewer than in with-cursor.png.
+arrow_region() {
+  awk -v x="$1" -v y="$2" 'BEGIN {
+    x0 = x - 8; if (x0 < 0) x0 = 0; x1 = x + 1; if (x1 > 800) x1 = 800
+    y0 = y - 8; if (y0 < 0) y0 = 0; y1 = y + 7; if (y1 > 600) y1 = 600
+    printf "%dx%d+%d+%d", (x1 - x0) * 1.2, (y1 - y0) * 1.2, 160 + x0 * 1.2, y0 * 1.2 }'
+}
+bright_share() { share "$1" "$(arrow_region "$2" "$3")" 'intensity > 0.6'; }
+cursor_at() {
+  shot
+  is "$(bright_share now "$1" "$2") > $(bright_share reference "$1" "$2") + 0.08" &&
+    cp "$out/now.png" "$out/with-cursor.png"
+}
+cursor_left() { shot; is "$(bright_share now "$1" "$2") < $(bright_share with-cursor "$1" "$2") - 0.08"; }
+# Far past the bottom-right corner, where the cursor stops at 800,600, then
+# far past the top-left one: the arrow, up and left of its point, cannot show
+# at 0,0, so there the cursor is seen leaving 800,600. (The screen is only
+# 1280 by 720: the desktop's pointer would have stopped long before.)
+sweep_past_the_corners() {
+  xdotool mousemove_relative -- 5000 5000
+  wait_for "the cursor at the bottom-right corner" cursor_at 800 600
+  keep "$1-cursor-bottom-right"
+  xdotool mousemove_relative -- -5000 -5000
+  wait_for "the cursor leaving for the top-left corner" cursor_left 800 600
+  keep "$1-cursor-top-left"
+}
 # The heads-up display's top line: shown in play, not on the ship-select screen.
 playing() { shot; is "$(brightness now 200x30+160+0) > 0.02"; }
 # The magenta "Missles: 10" in the lower left changes when a pair has left.
@@ -137,6 +174,9 @@ cd "$run_dir"
 lsan_options="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 # Only X11: should the server not be reached, SDL would go on to an offscreen
 # window that nobody sees, and the test would wait for it in vain.
+# The desktop's pointer in the bottom-right corner: it can go no further
+# right or down, but the mouse can.
+xdotool mousemove 1279 719
 env "${sound_env[@]}" SDL_VIDEODRIVER=x11 LSAN_OPTIONS="$lsan_options" "$game" \
   >"$out/game.out" 2>"$out/game.err" &
 game_pid=$!
@@ -147,11 +187,23 @@ wait_for "the ship-select screen" ship_select
 keep ship_select
 check_picture ship_select
 
-# The cursor starts at the screen's centre; "ok" is 106, 103 game pixels away.
+# The cursor starts at the picture's centre; "ok" is 98, 95 game pixels away,
+# right and down, where the desktop's pointer cannot go. The button is held
+# all the way: "ok" shows pressed when the cursor is on it.
 ok_at_rest=$(brightness now $ok_button)
-xdotool mousemove_relative -- 106 103
+cp "$out/now.png" "$out/reference.png"
 xdotool mousedown 1
-wait_for "the pressed ok button" ok_pressed
+xdotool mousemove_relative -- 98 95
+wait_for "the pressed ok button, reached from the middle" ok_pressed
+keep ship_select-cursor-from-the-middle-on-ok
+# Let go in the top-left corner, away from every button: no click.
+sweep_past_the_corners ship_select
+xdotool mouseup 1
+# From the top-left corner to "ok", held, then clicked.
+xdotool mousedown 1
+xdotool mousemove_relative -- 498 395
+wait_for "the pressed ok button, reached from the corner" ok_pressed
+keep ship_select-cursor-on-ok
 xdotool mouseup 1
 wait_for "play" playing
 
@@ -163,10 +215,22 @@ xdotool keyup Left keyup Control_L keyup Up
 keep play
 check_picture play
 
-# The menu: "Exit" is two steps down (the selection stops at the last item).
+# The menu: "Exit" is two steps down with the keys (the selection stops at
+# the last item); then the mouse, swept past the corners, clicks it.
 hold_until "the menu" Escape menu_shown
 hold_until "Exit chosen in the menu" Down exit_chosen
-hold_until "the game's end after Exit" Return game_ended
+# The cursor is still where it clicked "ok", off the menu's picture.
+cp "$out/now.png" "$out/reference.png"
+sweep_past_the_corners menu
+# A click counts for Exit when the cursor's point less 8,8 lies strictly
+# within 382..430, 321..337: the cursor at 436,343, its arrow right of the word.
+cp "$out/menu-cursor-top-left.png" "$out/reference.png"
+xdotool mousedown 1
+xdotool mousemove_relative -- 436 343
+wait_for "the cursor on Exit" cursor_at 436 343
+keep menu-cursor-on-exit
+xdotool mouseup 1
+wait_for "the game's end after Exit is clicked" game_ended
 
 wait "$game_pid" && status=0 || status=$?
 game_pid=""

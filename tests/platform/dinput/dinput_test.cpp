@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -282,4 +283,56 @@ TEST_F(DirectInputTest, EnumerationOffersTheSystemDevicesAndOnlyAttachedControll
     EXPECT_EQ(seen.keyboards, 1);
     EXPECT_EQ(seen.mice, 1);
     EXPECT_EQ(di->EnumDevices(DI8DEVCLASS_ALL, nullptr, nullptr, 0), DIERR_INVALIDPARAM);
+}
+
+// The mouse is the game's own device (relative mode) exactly while a mouse
+// device is acquired and the window has the focus; the desktop has its pointer
+// otherwise. Motion reaches an acquired device in either mode.
+TEST_F(DirectInputTest, TheMouseIsTheGamesWhileAcquiredAndFocusedAndTheDesktopsOtherwise) {
+    host::setWindowFocus(true);
+    keyboard = makeDevice(GUID_SysKeyboard, c_dfDIKeyboard);
+    BYTE keys[256];
+    readKeys(keys);
+    EXPECT_FALSE(host::mouseInRelativeMode()) << "a keyboard alone leaves the pointer to the desktop";
+
+    mouse = makeDevice(GUID_SysMouse, c_dfDIMouse);
+    IDirectInputDevice8A* second = nullptr;
+    ASSERT_EQ(di->CreateDevice(GUID_SysMouse, &second, nullptr), DI_OK);
+    ASSERT_EQ(second->SetDataFormat(&c_dfDIMouse), DI_OK);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool relative;
+    };
+    const Step steps[] = {
+        {"mouse acquired with the focus", [] {}, true},
+        {"focus lost", [] { host::setWindowFocus(false); }, false},
+        {"focus back", [] { host::setWindowFocus(true); }, true},
+        {"mouse unacquired", [&] { mouse->Unacquire(); }, false},
+        {"unacquired again", [&] { mouse->Unacquire(); }, false},
+        {"acquired again", [&] { mouse->Acquire(); }, true},
+        {"a second mouse acquired too", [&] { second->Acquire(); }, true},
+        {"the first let go, the second still held", [&] { mouse->Unacquire(); }, true},
+        {"the second released while acquired", [&] { second->Release(); second = nullptr; }, false},
+        {"focus lost and back with no mouse held", [] { host::setWindowFocus(false); host::setWindowFocus(true); }, false},
+        {"acquired while unfocused", [&] { host::setWindowFocus(false); readKeys(keys); mouse->Acquire(); }, false},
+        {"focus back to an acquired mouse", [] { host::setWindowFocus(true); }, true},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        readKeys(keys);  // the window system's news arrives with the next read
+        EXPECT_EQ(host::mouseInRelativeMode(), step.relative) << step.what;
+        host::moveMouse(4, -3);
+        DIMOUSESTATE state{};
+        if (mouse->GetDeviceState(sizeof(state), &state) == DI_OK) {
+            EXPECT_EQ(state.lX, 4) << step.what;
+            EXPECT_EQ(state.lY, -3) << step.what;
+        }
+    }
+    mouse->Unacquire();
+    mouse->Release();
+    mouse = nullptr;
+    readKeys(keys);
+    EXPECT_FALSE(host::mouseInRelativeMode()) << "released";
 }
