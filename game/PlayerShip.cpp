@@ -13,13 +13,16 @@ namespace {
 // value on its own.
 
 // Thrust adds accel and the drag then multiplies the velocity by
-// 1 - accel / 2 every frame. From 0 up to below 4 that factor lies in
-// (-1, 1], so any pattern of thrust leaves the speed bounded (0 gives no
-// thrust and no drag, from 2 the velocity flips sign every frame). Below 0
-// the factor exceeds 1; at 4 it is -1, so thrust given every other frame, or
-// while turning back and forth, adds up; above 4 it is below -1: in each
-// case the speed grows without bound. (NaN fails both tests, and the
-// infinities lie outside.)
+// f = 1 - accel / 2 every frame. From 0 up to below 4, |f| < 1 (or f = 1 at
+// 0, which gives no thrust and no drag): held thrust settles at 2 - accel,
+// forwards below 2, standing still at 2 (the drag zeroes the velocity every
+// frame), backwards above 2; and no pattern of thrust takes the speed beyond
+// accel * |f| / (1 - |f|), about 74 at 3.9 with thrust forwards and back in
+// turn. At 4, f = -1: held thrust swings between 0 and -4, but thrust every
+// other frame adds 4 every two frames until the float can no longer take
+// the step, at about 6.7e7 after 3.4e7 frames. Below 0 or above 4, |f| > 1
+// and the speed overflows to infinity within 2,000 frames (at -0.1 or 4.1).
+// (NaN fails both tests, and the infinities lie outside.)
 float FlyableAccel(float fAccel) {
     return fAccel >= 0.0f && fAccel < 4.0f ? fAccel : SHIP_DEFAULT_ACCEL;
 }

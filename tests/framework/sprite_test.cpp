@@ -4,12 +4,15 @@
 #include "Sprite.h"
 
 #include "Camera.h"
+#include "bmp_writer.h"
 #include "drawing_fixture.h"
+#include "test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +97,17 @@ protected:
         return out;
     }
 
+    // A one-frame screen sprite of `file` in a texture of its own of the
+    // given size; that texture's texels after the copy (none when it failed).
+    std::vector<uint32_t> copyIntoOwnTexture(CSprite& sprite, const std::string& file, int textureW,
+                                             int textureH, int frameW, int frameH) {
+        EXPECT_EQ(sprite.Create(device(), &m_camera, file.c_str(), textureW, textureH, 1, 1, frameW, frameH, 1,
+                                0xFFFFFFFF, SPRITE_SCREEN),
+                  1);
+        if (!sprite.m_pTexture) return {};
+        return texels(sprite.m_pTexture, textureW, textureH);
+    }
+
     // A texture filled by the test, for the opaque mode.
     IDirect3DTexture8* makeTexture(int width, int height, uint32_t (*texel)(int x, int y)) {
         IDirect3DTexture8* texture = nullptr;
@@ -154,10 +168,7 @@ TEST_F(SpriteTest, ImageCopyMakesNonZeroTexelsOpaqueAndLeavesZerosClear) {
     });
     // The texture is larger than the image: the copy stops at the image.
     CSprite sprite;
-    ASSERT_EQ(sprite.Create(device(), &m_camera, file.c_str(), 16, 8, 1, 1, 8, 4, 1, 0xFFFFFFFF,
-                            SPRITE_SCREEN),
-              1);
-    const std::vector<uint32_t> t = texels(sprite.m_pTexture, 16, 8);
+    const std::vector<uint32_t> t = copyIntoOwnTexture(sprite, file, 16, 8, 8, 4);
     ASSERT_EQ(t.size(), 128u);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x) {
@@ -436,6 +447,39 @@ TEST_F(SpriteTest, ScreenSpriteShowsExactlyItsFramesTexelsAndCutsOutBlack) {
     EXPECT_LE(cutOut, 64);
     EXPECT_GE(frameTexels, 18 * 18 - 64);
     if (HasFailure()) saveFrame("sprite_frame.png");
+}
+
+// A 32-bit picture whose fourth byte the writer filled (255, or any value
+// but 0): its black is not the value 0, so it stays opaque and shows; only a
+// texel zero in all four bytes is cut out.
+TEST_F(SpriteTest, CopyCutsOutOnlyTexelsZeroInAllFourBytes) {
+    requireDrawing();
+    if (HasFatalFailure()) return;
+    // Left half black with a filled fourth byte, right half all zero; the
+    // top row's first texel black with a fourth byte of 1.
+    std::vector<uint32_t> picture(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) picture[y * 16 + x] = x < 8 ? 0xFF000000u : 0u;
+    picture[0] = 0x01000000u;
+    const std::string file = testenv::outputPath("black_with_alpha.bmp");
+    std::ofstream(file, std::ios::binary) << platform::encodeBmp(16, 16, picture, {32, false});
+    CSprite sprite;
+    const std::vector<uint32_t> t = copyIntoOwnTexture(sprite, file, 16, 16, 16, 16);
+    ASSERT_EQ(t.size(), 256u);
+    EXPECT_EQ(t[0], 0xFF000000u);
+    EXPECT_EQ(t[7 * 16 + 3], 0xFF000000u);
+    EXPECT_EQ(t[7 * 16 + 12], 0u);
+
+    sprite.m_fX = 100.0f;
+    sprite.m_fY = 100.0f;
+    beginFrame(kBackground);
+    sprite.Draw(nullptr);
+    endFrame();
+    EXPECT_TRUE(drawtest::near(pixel(94, 100), 0xFF000000u, 0))
+        << "black stays: " << drawtest::hex(pixel(94, 100));
+    EXPECT_TRUE(drawtest::near(pixel(105, 100), kBackground, 0))
+        << "zero is cut out: " << drawtest::hex(pixel(105, 100));
+    if (HasFailure()) saveFrame("sprite_black_with_alpha.png");
 }
 
 // Screen sprites lie over the scene whatever the depth buffer holds there.

@@ -122,9 +122,9 @@ TEST(PlayerShipFlight, BankLeansByThreeAndReturnsByTwo) {
     }
 }
 
-// Held thrust approaches 2 - accel from below, for an accel below 2 (from 2
-// the velocity flips sign every frame); released, the drag brings the ship
-// back to rest.
+// Held thrust approaches 2 - accel from below, for an accel below 2 (at 2
+// the drag zeroes the velocity every frame, above 2 the ship settles
+// flying backwards); released, the drag brings the ship back to rest.
 TEST(PlayerShipFlight, ThrustApproachesTopSpeedAndDragBringsItToRest) {
     for (float accel : {0.03f, 0.022f, 0.5f, 1.5f, 1.99f}) {
         CPlayerShip ship;

@@ -230,7 +230,8 @@ TEST(ShipList, TheRecordsKeepTheFileAndTheShipRefusesOnlyValuesTheGameCannotFly)
         {"sound values", {1, 0.045f, 5.0f, 3, 5, "s", "s"}, 0.045f, 5.0f, 3, 5},
         {"far from the built-in ones", {1, 3.0f, 720.0f, 200000, 5000, "s", "s"}, 3.0f, 720.0f,
          200000, 5000},
-        // Accel: the speed stays bounded from 0 to below 4.
+        // Accel: from 0 to below 4 no pattern of thrust runs the speed away;
+        // at 4 thrust every other frame takes it to about 6.7e7.
         {"no thrust", {1, 0.0f, 5.0f, 3, 5, "s", "s"}, 0.0f, 5.0f, 3, 5},
         {"accel below 0", {1, -tiny, 5.0f, 3, 5, "s", "s"}, a, 5.0f, 3, 5},
         {"accel just below 4", {1, below4, 5.0f, 3, 5, "s", "s"}, below4, 5.0f, 3, 5},

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "assetgen/asset_set.h"
 #include "format_checks.h"
@@ -54,6 +55,18 @@ TEST(GeneratedFiles, RunDirectoryHoldsExactlyTheGameFiles) {
         for (const std::string& name : files_under(fs::path(testenv::runDir()) / folder))
             names.insert(std::string(folder) + "/" + name);
     EXPECT_EQ(names, kExpectedFiles);
+}
+
+// The build knows exactly these files as the generator's outputs: one it did
+// not know would stay missing once deleted, one the generator never writes
+// would make every build run the generator again.
+TEST(GeneratedFiles, BuildKnowsExactlyTheFilesTheGeneratorWrites) {
+    std::set<std::string> known;
+    std::stringstream list(ROCK_RUN_FILES);
+    for (std::string name; std::getline(list, name, ',');) known.insert(name);
+    std::set<std::string> written;
+    for (const assetgen::AssetFile& f : assetgen::build_assets()) written.insert(f.path);
+    EXPECT_EQ(known, written);
 }
 
 TEST(GeneratedFiles, OutputStaysModest) {

@@ -42,6 +42,8 @@ const ShipPaint kMantaPaint{{90, 215, 105}, {250, 235, 90}, {70, 160, 90}, {250,
 std::vector<AssetFile> build_assets() {
     TextPainter text;
     using Maker = std::function<std::vector<uint8_t>()>;
+    // One entry per file, its path first on its line: the build reads the
+    // paths from here as the outputs it regenerates when one is missing.
     const std::vector<std::pair<std::string, Maker>> makers = {
         {"media/default.msl", [] { return encode_ship_list(default_ships()); }},
         {"media/ship1.x", [] { return x_file(make_arrow_ship(), "Arrow", "ship1.bmp"); }},

@@ -3,6 +3,7 @@
 // alpha test, blending, depth and culling.
 #include "pipeline_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -87,6 +88,42 @@ TEST_F(PipelinePixels, ScreenQuadSamplesEachTexelOnItsOwnPixels) {
                 EXPECT_EQ(pixel(x, y), texels[size_t(ty) * 4 + tx]) << x << "," << y;
             }
     EXPECT_EQ(pixel(112, 200), 0xFF000000u);
+    texture->Release();
+}
+
+// Texture coordinates from 0 to 2 across a 2x2 texture drawn as 40x40
+// pixels, each texel's worth 10 pixels: wrapping repeats the texels, clamping
+// repeats the edge texel; U and V each follow their own mode.
+TEST_F(PipelinePixels, AddressModesWrapOrClampEachCoordinateOnItsOwn) {
+    const std::vector<uint32_t> texels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    IDirect3DTexture8* texture = makeTexture(d.device(), 2, 2, D3DFMT_A8R8G8B8, texels);
+    useTexture(texture, D3DTOP_SELECTARG1);
+    struct Case {
+        DWORD u, v;
+    } const cases[] = {{D3DTADDRESS_WRAP, D3DTADDRESS_WRAP},
+                       {D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP},
+                       {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP},
+                       {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP}};
+    // The texel a tenth of the quad falls on: 0 1 0 1 wrapped, 0 1 1 1 clamped.
+    const auto texelAt = [](DWORD mode, int step) {
+        return mode == D3DTADDRESS_CLAMP ? std::min(step, 1) : step % 2;
+    };
+    for (const Case& c : cases) {
+        d->SetTextureStageState(0, D3DTSS_ADDRESSU, c.u);
+        d->SetTextureStageState(0, D3DTSS_ADDRESSV, c.v);
+        std::vector<ScreenVertex> quad = screenQuad(100, 100, 140, 140, 0xFFFFFFFF);
+        for (ScreenVertex& corner : quad) {
+            corner.u *= 2;
+            corner.v *= 2;
+        }
+        ASSERT_EQ(drawScreenQuad(quad), D3D_OK);
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const int x = 105 + 10 * i, y = 105 + 10 * j;
+                const uint32_t expected = texels[size_t(texelAt(c.v, j)) * 2 + size_t(texelAt(c.u, i))];
+                EXPECT_EQ(pixel(x, y), expected) << "modes " << c.u << "," << c.v << " at " << x << "," << y;
+            }
+    }
     texture->Release();
 }
 

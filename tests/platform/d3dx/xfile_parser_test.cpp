@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -174,6 +176,33 @@ TEST(XFileParser, JoinsFramesWithTheirTransformsAndMaterials) {
     EXPECT_FLOAT_EQ(inner.x, 12.0f);
     const Vertex outer = position(data, 3);
     EXPECT_FLOAT_EQ(outer.x, 2.0f);
+}
+
+// Faces beyond a short face-material list take the list's last material,
+// a quad's two triangles alike; not the first one, nor material 0.
+TEST(XFileParser, FacesBeyondAShortMaterialListTakeItsLastMaterial) {
+    struct Case {
+        const char* faceMaterials;
+        std::vector<DWORD> attributes;  // per triangle
+    } const cases[] = {
+        {"2; 2, 1;;", {2, 1, 1, 1}},
+        {"1; 2;;", {2, 2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        const std::string file = std::string(R"(xof 0302txt 0032
+Mesh {
+  4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;
+  3; 3;0,1,2;, 3;0,2,3;, 4;0,1,2,3;;
+  MeshMaterialList { 3; )") + c.faceMaterials + R"(
+    Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; }
+    Material { 0;1;0;1;; 0; 0;0;0;; 0;0;0;; }
+    Material { 0;0;1;1;; 0; 0;0;0;; 0;0;0;; } }
+}
+)";
+        const MeshData data = build(file);
+        EXPECT_EQ(data.attributes, c.attributes) << c.faceMaterials;
+        EXPECT_EQ(data.materials.size(), 3u) << c.faceMaterials;
+    }
 }
 
 TEST(XFileParser, RefusesBrokenFiles) {
