@@ -370,22 +370,22 @@ TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
     garbage.resize(4000);
     std::fill(garbage.begin() + 12, garbage.end(), 0x5A);  // past the RIFF signature
     struct Case {
-        const char* name;
+        const char* file;
         std::vector<uint8_t> bytes;
         std::string said;  // after the path; empty: nothing at all
         std::vector<int> frames;  // both times through
     };
     const Case cases[] = {
-        {"whole", avitest::buildAvi(clip(5)), "", {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}},
-        {"cut in its fourth picture", cutInPicture(3), " is damaged or cut short; it plays to where it can (",
+        {"graph_log_whole.avi", avitest::buildAvi(clip(5)), "", {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}},
+        {"graph_log_cut_in_its_fourth_picture.avi", cutInPicture(3), " is damaged or cut short; it plays to where it can (",
          {0, 1, 2, 0, 1, 2}},
         // FFmpeg's complaint while opening gives way to the one line that
         // the file is not played at all.
-        {"garbage after the signature", garbage, ": no stream in it can be played", {}},
+        {"graph_log_garbage_after_the_signature.avi", garbage, ": no stream in it can be played", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = avitest::writeFile(std::string("graph_log_") + c.name + ".avi", c.bytes);
+        SCOPED_TRACE(c.file);
+        const std::string path = avitest::writeFile(c.file, c.bytes);
         std::vector<int> frames;
         const std::string said = stderrOfPlaying(path, &frames);
         const std::vector<std::string> lines = linesOf(said);
