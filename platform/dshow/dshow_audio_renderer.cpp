@@ -5,6 +5,7 @@
 // once what is queued has had time to play.
 #include "audio_mixer.h"
 #include "dshow_filters.h"
+#include "dshow_media_log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -94,7 +95,9 @@ HRESULT AudioRenderer::CheckMediaType(const CMediaType* type) {
 
 HRESULT AudioRenderer::SetMediaType(const CMediaType* type) {
     CloseCodec();
-    const AVCodecParameters* parameters = packetStreamFormat(*type)->codec;
+    routeLibraryLog();
+    const PacketStreamFormat* format = packetStreamFormat(*type);
+    const AVCodecParameters* parameters = format->codec;
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
     if (!codec) return VFW_E_TYPE_NOT_ACCEPTED;
     std::lock_guard<std::mutex> streaming(m_streamMutex);
@@ -103,6 +106,7 @@ HRESULT AudioRenderer::SetMediaType(const CMediaType* type) {
     if (!m_codec || !m_frame || avcodec_parameters_to_context(m_codec, parameters) < 0) return E_OUTOFMEMORY;
     m_codec->pkt_timebase = AVRational{1, 10000000};
     m_codec->thread_count = 1;
+    m_codec->opaque = format->log;
     if (avcodec_open2(m_codec, codec, nullptr) < 0) return VFW_E_TYPE_NOT_ACCEPTED;
     m_mixer = AudioMixer::shared();  // none: the sound is decoded and dropped
     m_voice = std::make_shared<QueueVoice>();

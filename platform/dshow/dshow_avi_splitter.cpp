@@ -6,18 +6,17 @@
 #include "diagnostics.h"
 #include "dshow_filters.h"
 #include "dshow_graph.h"
+#include "dshow_media_log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/log.h>
 }
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,15 +31,11 @@ constexpr int kMaxStreams = 100;  // pin names have two digits
 // stream would keep the clip from ending for all practical purposes.
 constexpr REFERENCE_TIME kLongestFrame = 10 * 10000000LL;
 
-void quietLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
-}
-
 // A reader on the file, or null when it is not an AVI libavformat can read.
-AVFormatContext* openAvi(const std::string& path) {
-    quietLibraries();
-    AVFormatContext* context = nullptr;
+AVFormatContext* openAvi(const std::string& path, MediaLog* log) {
+    routeLibraryLog();
+    AVFormatContext* context = avformat_alloc_context();
+    if (context) context->opaque = log;
     const AVInputFormat* avi = av_find_input_format("avi");
     if (avformat_open_input(&context, path.c_str(), avi, nullptr) < 0) {
         reportUnusableFile("video", path, "not an AVI file that can be read");
@@ -56,6 +51,23 @@ AVFormatContext* openAvi(const std::string& path) {
 
 REFERENCE_TIME toHundredNs(int64_t time, AVRational base) {
     return av_rescale_q(time, base, kHundredNs);
+}
+
+// The longest of the first `streams` streams: the container's figure may
+// follow the video alone.
+REFERENCE_TIME longestStream(const AVFormatContext* context, int streams) {
+    REFERENCE_TIME longest = 0;
+    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+        longest = toHundredNs(context->duration, AVRational{1, AV_TIME_BASE});
+    for (int i = 0; i < streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        // An AVI stream's length counts units of its time base.
+        const int64_t length = stream->duration != AV_NOPTS_VALUE && stream->duration > 0
+                                   ? stream->duration
+                                   : stream->nb_frames;
+        if (length > 0) longest = std::max(longest, toHundredNs(length, stream->time_base));
+    }
+    return longest;
 }
 
 class AviSplitter;
@@ -74,7 +86,7 @@ private:
 class SplitterOutputPin final : public CBaseOutputPin {
 public:
     SplitterOutputPin(AviSplitter* splitter, CCritSec* lock, const std::u16string& name,
-                      int streamIndex, const AVStream* stream);
+                      int streamIndex, const AVStream* stream, MediaLog* log);
     ~SplitterOutputPin() override { avcodec_parameters_free(&m_codec); }
 
     HRESULT CheckMediaType(const CMediaType* type) override;
@@ -94,6 +106,7 @@ private:
     AVCodecParameters* m_codec = nullptr;
     REFERENCE_TIME m_frameDuration = 0;
     bool m_absurdTiming = false;  // a damaged header: one frame for ages
+    MediaLog* m_log;
 };
 
 class AviSplitter final : public CBaseFilter, public SeekableSource {
@@ -125,6 +138,7 @@ private:
 
     CCritSec m_lock;
     std::unique_ptr<SplitterInputPin> m_input;
+    std::unique_ptr<MediaLog> m_log;  // the open file's; the output pins hand it on
     std::vector<std::unique_ptr<SplitterOutputPin>> m_outputs;
     std::string m_path;
     REFERENCE_TIME m_duration = 0;
@@ -156,9 +170,9 @@ HRESULT SplitterInputPin::BreakConnect() {
 // ---------------------------------------------------------------- output
 SplitterOutputPin::SplitterOutputPin(AviSplitter* splitter, CCritSec* lock,
                                      const std::u16string& name, int streamIndex,
-                                     const AVStream* stream)
+                                     const AVStream* stream, MediaLog* log)
     : CBaseOutputPin("AVI splitter output", splitter, lock, nullptr, name.c_str()),
-      m_streamIndex(streamIndex) {
+      m_streamIndex(streamIndex), m_log(log) {
     const AVCodecParameters* codec = stream->codecpar;
     if (codec->codec_type == AVMEDIA_TYPE_VIDEO) m_major = MEDIATYPE_Video;
     if (codec->codec_type == AVMEDIA_TYPE_AUDIO) m_major = MEDIATYPE_Audio;
@@ -175,7 +189,7 @@ HRESULT SplitterOutputPin::GetMediaType(int position, CMediaType* type) {
     type->SetSubtype(&MEDIASUBTYPE_PacketStream);
     type->SetFormatType(&FORMAT_PacketStream);
     type->SetSampleSize(0);
-    const PacketStreamFormat format{m_streamIndex, m_codec, m_frameDuration};
+    const PacketStreamFormat format{m_streamIndex, m_codec, m_frameDuration, m_log};
     type->SetFormat(reinterpret_cast<const BYTE*>(&format), sizeof format);
     return S_OK;
 }
@@ -207,7 +221,7 @@ HRESULT SplitterOutputPin::DeliverPacket(const AVPacket* packet, AVRational base
 void SplitterOutputPin::Stream(const std::string& path, REFERENCE_TIME start,
                                REFERENCE_TIME duration, const std::atomic<bool>& stop) {
     DshowThreadMark running;
-    AVFormatContext* context = openAvi(path);
+    AVFormatContext* context = openAvi(path, m_log);
     if (context && m_streamIndex < int(context->nb_streams)) {
         for (unsigned i = 0; i < context->nb_streams; ++i)
             context->streams[i]->discard = int(i) == m_streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -231,29 +245,31 @@ void SplitterOutputPin::Stream(const std::string& path, REFERENCE_TIME start,
 }
 
 // ---------------------------------------------------------------- filter
+// What FFmpeg says about the file meanwhile is said only once it proves
+// playable; otherwise the file is reported as not loaded.
 HRESULT AviSplitter::OpenFile(const std::string& path) {
-    AVFormatContext* context = openAvi(path);
+    m_log = std::make_unique<MediaLog>(path);
+    MediaLogOpening opening(m_log.get());
+    AVFormatContext* context = openAvi(path, m_log.get());
     if (!context) return VFW_E_UNSUPPORTED_STREAM;
     const int streams = std::min(int(context->nb_streams), kMaxStreams);
     for (int i = 0; i < streams; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "Stream %02d", i);
         const std::u16string wide(name, name + std::char_traits<char>::length(name));
-        m_outputs.push_back(std::make_unique<SplitterOutputPin>(this, &m_lock, wide, i, context->streams[i]));
+        m_outputs.push_back(std::make_unique<SplitterOutputPin>(this, &m_lock, wide, i, context->streams[i],
+                                                                m_log.get()));
     }
-    // The longest stream: the container's figure may follow the video alone.
-    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
-        m_duration = toHundredNs(context->duration, AVRational{1, AV_TIME_BASE});
-    for (int i = 0; i < streams; ++i) {
-        const AVStream* stream = context->streams[i];
-        // An AVI stream's length counts units of its time base.
-        const int64_t length = stream->duration != AV_NOPTS_VALUE && stream->duration > 0
-                                   ? stream->duration
-                                   : stream->nb_frames;
-        if (length > 0) m_duration = std::max(m_duration, toHundredNs(length, stream->time_base));
-    }
+    m_duration = longestStream(context, streams);
     avformat_close_input(&context);
+    const bool playable = std::any_of(m_outputs.begin(), m_outputs.end(),
+                                      [](const auto& pin) { return pin->Usable(); });
+    if (!playable) {
+        reportUnusableFile("video", path, "no stream in it can be played");
+        return VFW_E_UNSUPPORTED_STREAM;
+    }
     m_path = path;
+    opening.opened();
     return S_OK;
 }
 
@@ -265,6 +281,7 @@ void AviSplitter::CloseFile() {
         pin->Disconnect();
     }
     m_outputs.clear();
+    m_log.reset();
     m_path.clear();
     m_duration = 0;
 }

@@ -10,10 +10,12 @@ struct AVCodecParameters;
 
 namespace platform {
 
+class MediaLog;
+
 // The private media type between the splitter and the decoders: one
 // compressed stream, packet by packet. The format block is a
-// PacketStreamFormat; the codec parameters it points to belong to the
-// splitter, which outlives every connection to it.
+// PacketStreamFormat; the codec parameters and the file's log it points to
+// belong to the splitter, which outlives every connection to it.
 extern const GUID MEDIASUBTYPE_PacketStream;
 extern const GUID FORMAT_PacketStream;
 
@@ -21,6 +23,7 @@ struct PacketStreamFormat {
     int streamIndex;
     const AVCodecParameters* codec;
     REFERENCE_TIME frameDuration;  // video: time per frame; 0 when unknown
+    MediaLog* log;                 // for the decoder's context: names the file
 };
 
 // Reads one packet stream's format from a connection type, or null.

@@ -3,6 +3,7 @@
 // the stream's own frame size; frames of another size (a damaged stream)
 // are scaled to it, so a sample always holds exactly one whole frame.
 #include "dshow_filters.h"
+#include "dshow_media_log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -110,6 +111,7 @@ private:
 // ---------------------------------------------------------------- codec
 HRESULT VideoDecoder::OpenCodec(const PacketStreamFormat& format) {
     CloseCodec();
+    routeLibraryLog();
     const AVCodecParameters* parameters = format.codec;
     if (parameters->codec_type != AVMEDIA_TYPE_VIDEO || parameters->width <= 0 ||
         parameters->height <= 0 || parameters->width > kMaxSide || parameters->height > kMaxSide)
@@ -124,6 +126,7 @@ HRESULT VideoDecoder::OpenCodec(const PacketStreamFormat& format) {
     }
     m_codec->pkt_timebase = AVRational{1, 10000000};
     m_codec->thread_count = 1;  // the streaming thread is the only thread
+    m_codec->opaque = format.log;
     if (avcodec_open2(m_codec, codec, nullptr) < 0) {
         CloseCodec();
         return VFW_E_TYPE_NOT_ACCEPTED;

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -316,4 +319,106 @@ TEST(DshowGraph, StopWakesASoundStreamWaitingForRoomInTheMixer) {
     EXPECT_EQ(graph.control->Stop(), S_OK);
     EXPECT_EQ(platform::dshowThreadsAlive(), 0);
     EXPECT_EQ(mixer->voiceCount(), 0u);
+}
+
+// ---------------------------------------------------------------- what FFmpeg says
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The default clip cut off halfway through the pixels of its picture `frame`
+// (16 x 12 pixels of 3 bytes: chunks of 576 bytes), index and all.
+std::vector<uint8_t> cutInPicture(int frame) {
+    std::vector<uint8_t> bytes = avitest::buildAvi(clip(5));
+    const uint8_t header[8] = {'0', '0', 'd', 'b', 0x40, 0x02, 0, 0};
+    auto at = bytes.begin();
+    for (int seen = 0; seen <= frame; ++seen)
+        at = std::search(seen == 0 ? at : at + 1, bytes.end(), std::begin(header), std::end(header));
+    EXPECT_NE(at, bytes.end());
+    bytes.erase(at + 8 + 288, bytes.end());
+    return bytes;
+}
+
+// Builds, plays to the end twice (rewinding between) and stops; what the
+// process wrote to stderr meanwhile.
+std::string stderrOfPlaying(const std::string& path, std::vector<int>* frames) {
+    testing::internal::CaptureStderr();
+    {
+        Graph graph;
+        if (SUCCEEDED(graph.build(path, true))) {
+            LONG code = 0;
+            EXPECT_EQ(graph.control->Run(), S_OK);
+            EXPECT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+            EXPECT_EQ(graph.position->put_CurrentPosition(0.0), S_OK);
+            EXPECT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+            graph.control->Stop();
+        }
+        *frames = graph.recorder->frames();
+    }
+    return testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
+    std::vector<uint8_t> garbage = avitest::buildAvi(clip(5));
+    garbage.resize(4000);
+    std::fill(garbage.begin() + 12, garbage.end(), 0x5A);  // past the RIFF signature
+    struct Case {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        std::string said;  // after the path; empty: nothing at all
+        std::vector<int> frames;  // both times through
+    };
+    const Case cases[] = {
+        {"graph_log_whole.avi", avitest::buildAvi(clip(5)), "", {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}},
+        {"graph_log_cut_in_its_fourth_picture.avi", cutInPicture(3), " is damaged or cut short; it plays to where it can (",
+         {0, 1, 2, 0, 1, 2}},
+        // FFmpeg's complaint while opening gives way to the one line that
+        // the file is not played at all.
+        {"graph_log_garbage_after_the_signature.avi", garbage, ": no stream in it can be played", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = avitest::writeFile(c.file, c.bytes);
+        std::vector<int> frames;
+        const std::string said = stderrOfPlaying(path, &frames);
+        const std::vector<std::string> lines = linesOf(said);
+        EXPECT_EQ(frames, c.frames);
+        if (c.said.empty()) {
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << said;
+        const std::string ours = c.frames.empty() ? "platform: video not loaded: " : "platform: the video ";
+        EXPECT_EQ(lines.front().rfind(ours + path + c.said, 0), 0u) << lines.front();
+    }
+}
+
+// The streaming threads of two graphs decode side by side: each line names
+// the file its graph plays, once.
+TEST(DshowGraph, TwoCutClipsPlayingAtOnceAreEachNamedOnce) {
+    const std::string first = avitest::writeFile("graph_log_cut_first.avi", cutInPicture(2));
+    const std::string second = avitest::writeFile("graph_log_cut_second.avi", cutInPicture(4));
+    testing::internal::CaptureStderr();
+    {
+        Graph one, two;
+        EXPECT_EQ(one.build(first, true), S_OK);
+        EXPECT_EQ(two.build(second, true), S_OK);
+        EXPECT_EQ(one.control->Run(), S_OK);
+        EXPECT_EQ(two.control->Run(), S_OK);
+        EXPECT_EQ(one.nextEvent(10.0), EC_COMPLETE);
+        EXPECT_EQ(two.nextEvent(10.0), EC_COMPLETE);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::vector<std::string> lines = linesOf(said);
+    std::sort(lines.begin(), lines.end());
+    ASSERT_EQ(lines.size(), 2u) << said;
+    EXPECT_EQ(lines[0].rfind("platform: the video " + first + " is damaged", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("platform: the video " + second + " is damaged", 0), 0u) << lines[1];
 }

@@ -1,0 +1,92 @@
+#include "dshow_media_log.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+thread_local MediaLogOpening* t_opening = nullptr;
+
+std::string lineText(const char* format, va_list args) {
+    char text[1024];
+    const int length = std::vsnprintf(text, sizeof text, format, args);
+    std::string line(text, length < 0 ? 0 : std::min<size_t>(size_t(length), sizeof text - 1));
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+// The file our own format and codec contexts carry; null for any other.
+MediaLog* logOfContext(void* context) {
+    if (!context) return nullptr;
+    const AVClass* kind = *static_cast<const AVClass* const*>(context);
+    if (kind == avformat_get_class()) return static_cast<MediaLog*>(static_cast<AVFormatContext*>(context)->opaque);
+    if (kind == avcodec_get_class()) return static_cast<MediaLog*>(static_cast<AVCodecContext*>(context)->opaque);
+    return nullptr;
+}
+
+// A line no file can be put to: said once for the whole run.
+void sayUnnamed(const std::string& reason) {
+    static std::atomic<bool> said{false};
+    if (said.exchange(true)) return;
+    std::fprintf(stderr, "platform: a video is damaged or cannot be played in full (%s)\n", reason.c_str());
+}
+
+void onLibraryLine(void* context, int level, const char* format, va_list args) {
+    if (level > AV_LOG_ERROR) return;
+    const std::string reason = lineText(format, args);
+    MediaLog* named = logOfContext(context);
+    MediaLogOpening* opening = MediaLogOpening::current();
+    if (opening && (!named || named == opening->log()))
+        opening->report(reason);
+    else if (named)
+        named->sayDamaged(reason);
+    else
+        sayUnnamed(reason);
+}
+
+}  // namespace
+
+void routeLibraryLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_ERROR);  // spares FFmpeg the work of lines we drop
+        av_log_set_callback(onLibraryLine);
+    });
+}
+
+MediaLog::MediaLog(std::string path) : m_path(std::move(path)) {}
+
+void MediaLog::sayDamaged(const std::string& reason) {
+    if (m_said.exchange(true)) return;
+    std::fprintf(stderr, "platform: the video %s is damaged or cut short; it plays to where it can (%s)\n",
+                 m_path.c_str(), reason.c_str());
+}
+
+MediaLogOpening::MediaLogOpening(MediaLog* log) : m_log(log), m_outer(t_opening) { t_opening = this; }
+
+MediaLogOpening::~MediaLogOpening() { t_opening = m_outer; }
+
+MediaLogOpening* MediaLogOpening::current() { return t_opening; }
+
+void MediaLogOpening::report(const std::string& reason) {
+    if (!m_log) return sayUnnamed(reason);
+    if (m_opened) return m_log->sayDamaged(reason);
+    if (m_held.empty()) m_held = reason;
+}
+
+void MediaLogOpening::opened() {
+    m_opened = true;
+    if (m_log && !m_held.empty()) m_log->sayDamaged(m_held);
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// What FFmpeg says about a clip, in our words. FFmpeg's log goes through
+// our callback instead of its own: a line at error level or worse becomes
+// one line of ours naming the file, once per file the splitter opened;
+// lower levels stay silent. Internal to the layer.
+//
+// The callback finds the file in the `opaque` field of the format or codec
+// context that logs, set by whoever creates it, so that lines from any
+// thread are named; while a file opens, also in the opening thread's
+// MediaLogOpening. Lines from other contexts (the scaler, the resampler)
+// are said once for the whole run, without a file.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+namespace platform {
+
+// Puts our callback in place of FFmpeg's own; once per process, whoever
+// calls it first. Every filter that opens an FFmpeg context calls it.
+void routeLibraryLog();
+
+// One file read through FFmpeg. Thread-safe: the callback reaches it from
+// every thread that reads or decodes the file.
+class MediaLog {
+public:
+    explicit MediaLog(std::string path);
+    MediaLog(const MediaLog&) = delete;
+    MediaLog& operator=(const MediaLog&) = delete;
+
+    // The first call says the file is damaged, with FFmpeg's words as the
+    // reason; later calls say nothing.
+    void sayDamaged(const std::string& reason);
+
+private:
+    const std::string m_path;
+    std::atomic<bool> m_said{false};
+};
+
+// While a file is being opened, FFmpeg's lines about it on the opening
+// thread are held back, those of the contexts FFmpeg makes by itself to
+// probe it included: a file that fails to open is reported as not loaded
+// instead, and the player reads one line about it, not two.
+class MediaLogOpening {
+public:
+    explicit MediaLogOpening(MediaLog* log);
+    ~MediaLogOpening();
+    MediaLogOpening(const MediaLogOpening&) = delete;
+    MediaLogOpening& operator=(const MediaLogOpening&) = delete;
+
+    // The file opened: what was held back is said.
+    void opened();
+
+    // The callback's side: the opening under way on the calling thread, or null.
+    static MediaLogOpening* current();
+    MediaLog* log() const { return m_log; }
+    // Keeps the first line until opened(); says it after.
+    void report(const std::string& reason);
+
+private:
+    MediaLog* m_log;
+    bool m_opened = false;
+    std::string m_held;
+    MediaLogOpening* m_outer;
+};
+
+}  // namespace platform
