@@ -39,9 +39,13 @@ int InitSound() {
     if (g_bSoundFirstInit) {
         memset(g_Sounds, 0, sizeof(g_Sounds));
         g_bSoundFirstInit = 0;
-        if (FAILED(DirectSoundCreate(NULL, &g_pDirectSound, NULL))) {
+        const HRESULT hr = DirectSoundCreate(NULL, &g_pDirectSound, NULL);
+        if (FAILED(hr)) {
             g_pDirectSound = NULL;
-            return PlaysSilent("no sound device");
+            // DSERR_NODRIVER: the machine has no sound device. Anything else:
+            // it has one that could not be opened, and why has been said.
+            return PlaysSilent(hr == DSERR_NODRIVER ? "no sound device"
+                                                    : "the sound device could not be opened");
         }
         if (FAILED(g_pDirectSound->SetCooperativeLevel(g_hWnd, DSSCL_NORMAL))) {
             // A device that was never set up cannot make buffers: drop it, so

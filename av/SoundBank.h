@@ -23,7 +23,8 @@ extern WAVEFORMATEX g_WaveFormat;
 extern DSBUFFERDESC g_BufferDesc;
 
 // 1 done; 0 when the sound device cannot be created or set up: the first
-// call then says on stderr that the game plays silent, and every load fails.
+// call then says on stderr that the game plays silent and why (no sound
+// device, or one that could not be opened), and every load fails.
 // A later call stops and releases every sound and empties the table, keeping
 // the device.
 int InitSound();

@@ -13,20 +13,25 @@ namespace platform {
 
 namespace {
 
-// The holder whose lines this thread's ALSA calls add to.
+// The holder whose lines this thread's ALSA calls add to: the newest one.
 thread_local HeldAlsaMessages* t_holder = nullptr;
 
 }  // namespace
 
 HeldAlsaMessages::HeldAlsaMessages()
-    : m_previousHandler(snd_lib_error_set_local(&keep)) {
+    : m_previousHandler(snd_lib_error_set_local(&keep)), m_previousHolder(t_holder) {
     t_holder = this;
 }
 
 HeldAlsaMessages::~HeldAlsaMessages() {
-    t_holder = nullptr;
+    t_holder = m_previousHolder;
     snd_lib_error_set_local(m_previousHandler);
-    writeOut();
+    if (m_previousHolder) {
+        m_previousHolder->m_lines += m_lines;
+        m_lines.clear();
+    } else {
+        writeOut();
+    }
 }
 
 void HeldAlsaMessages::writeOut() {

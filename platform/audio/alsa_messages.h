@@ -5,19 +5,27 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 
 namespace platform {
 
 class HeldAlsaMessages {
 public:
-    // From now on ALSA's lines from this thread are kept, not written.
-    // One at a time on a thread.
+    // From now on ALSA's lines from this thread are kept by this holder, not
+    // written. Holders nest: the newest one on the thread keeps the lines.
     HeldAlsaMessages();
-    // ALSA writes its own lines again; what is still kept is written out.
+    // ALSA's lines go where they went before this holder began: to the holder
+    // around it, if there is one, else ALSA writes them itself again. What
+    // this holder still keeps goes the same way: to the holder around it, or
+    // out to stderr.
     ~HeldAlsaMessages();
     HeldAlsaMessages(const HeldAlsaMessages&) = delete;
     HeldAlsaMessages& operator=(const HeldAlsaMessages&) = delete;
+    // Only in a scope (a local variable), so that holders on a thread end in
+    // the reverse order they began and each hands back to the one before it.
+    static void* operator new(std::size_t) = delete;
+    static void* operator new[](std::size_t) = delete;
 
     // Writes the lines kept so far to stderr, as ALSA would have written them.
     void writeOut();
@@ -30,6 +38,7 @@ private:
 
     std::string m_lines;
     LocalHandler m_previousHandler;
+    HeldAlsaMessages* m_previousHolder;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "alsa_messages.h"
 #include "sdl_runtime.h"
+#include "sound_cards.h"
 
 #include <SDL.h>
 
@@ -19,6 +20,7 @@ struct ProcessMixer {
     std::mutex mutex;
     std::weak_ptr<AudioMixer> current;
     std::string lastError;
+    std::set<std::string> told;  // the failures written to stderr so far
 };
 
 ProcessMixer& processMixer() {
@@ -29,13 +31,9 @@ ProcessMixer& processMixer() {
 constexpr int kDeviceBlockFrames = 1024;
 
 // Every client that asks for the mixer after a failed open tries again: a
-// failure is told the first time it happens, not once per client.
-bool firstTimeSaid(const std::string& why) {
-    static std::mutex mutex;
-    static auto* said = new std::set<std::string>();  // kept to the very end of the process
-    std::lock_guard<std::mutex> guard(mutex);
-    return said->insert(why).second;
-}
+// failure is told the first time it happens, not once per client. Called with
+// the process mixer's lock held.
+bool firstTimeSaid(const std::string& why) { return processMixer().told.insert(why).second; }
 
 }  // namespace
 
@@ -90,6 +88,16 @@ std::shared_ptr<AudioMixer> AudioMixer::installManual(int sampleRate) {
     return mixer;
 }
 
+bool AudioMixer::startOver() {
+    ProcessMixer& process = processMixer();
+    std::lock_guard<std::mutex> guard(process.mutex);
+    if (!process.current.expired()) return false;
+    process.lastError.clear();
+    process.told.clear();
+    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return true;
+}
+
 std::shared_ptr<AudioMixer> AudioMixer::openDevice(std::string& error) {
     if (!ensureSdl(SDL_INIT_AUDIO)) {
         error = std::string("audio could not start: ") + SDL_GetError();
@@ -104,21 +112,22 @@ std::shared_ptr<AudioMixer> AudioMixer::openDevice(std::string& error) {
     wanted.callback = &AudioMixer::deviceCallback;
     wanted.userdata = mixer.get();
     SDL_AudioSpec obtained{};
-    // A driver that knows of no output device at all is on a machine without
-    // sound: the open can only fail, and what the audio library says about it
-    // only repeats that. The clients are told, and play silent.
-    const bool noDeviceListed = SDL_GetNumAudioDevices(0) == 0;
     HeldAlsaMessages alsaMessages;
     // No changes allowed: SDL converts our float stereo to whatever the
     // device wants, so the mix format stays fixed.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (device == 0 && noDeviceListed) {
+    if (device == 0 && !machineHasSoundCard()) {
+        // A machine without a sound card: the open could only fail, and what
+        // the audio library says about it only repeats that. The clients are
+        // told, and play silent. (The audio library's device list cannot
+        // decide this: on ALSA it leaves out a broken default device.)
         alsaMessages.discard();
         error = kNoSoundDevice;
         return nullptr;
     }
     if (device == 0) {
-        // Anything else says what failed, the audio library's lines first.
+        // A card whose output cannot open is a fault to see: what failed, the
+        // audio library's lines first.
         error = std::string("the sound output could not be opened: ") + SDL_GetError();
         if (firstTimeSaid(error)) {
             alsaMessages.writeOut();

@@ -55,9 +55,12 @@ public:
     static constexpr int kChannels = 2;
     static constexpr int kDefaultRate = 44100;
 
-    // lastError() after a machine without any sound output device: the
-    // clients play silent and tell the user so (nothing else has been
-    // written). Every other reason has been written to stderr.
+    // lastError() when the output cannot open on a machine without any sound
+    // card (as ALSA counts them, sound_cards.h): the clients play silent and
+    // tell the user so; nothing else has been written. Every other reason (a
+    // card whose device cannot open, a broken default device, an audio
+    // library that cannot start) has been written to stderr, the audio
+    // library's own lines first.
     static constexpr const char* kNoSoundDevice = "no sound device";
 
     // The process's mixer, opened on SDL's audio output on first use (or the
@@ -71,6 +74,12 @@ public:
     // for the mixer, and keep the result alive for as long as it is used.
     // The test then calls render() to pull the mix.
     static std::shared_ptr<AudioMixer> installManual(int sampleRate = kDefaultRate);
+
+    // Tests: the process's audio as at start-up. Stops SDL's audio, so that
+    // the next shared() starts it with the driver the environment names then,
+    // and forgets the last error and which failures have been told. Refused
+    // (false, nothing done) while a client still holds the process's mixer.
+    static bool startOver();
 
     ~AudioMixer();
     AudioMixer(const AudioMixer&) = delete;

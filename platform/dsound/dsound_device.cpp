@@ -109,7 +109,12 @@ HRESULT DirectSoundCreate8(const GUID* device, LPDIRECTSOUND8* directSound, IUnk
     if (outer) return DSERR_NOAGGREGATION;
     if (device) return DSERR_NODRIVER;  // only the default output exists
     auto mixer = platform::AudioMixer::shared();
-    if (!mixer) return DSERR_NODRIVER;
+    if (!mixer) {
+        // No sound card at all, or one whose output failed (the mixer has
+        // said what failed).
+        return platform::AudioMixer::lastError() == platform::AudioMixer::kNoSoundDevice ? DSERR_NODRIVER
+                                                                                          : DSERR_GENERIC;
+    }
     try {
         *directSound = new platform::DirectSound(std::move(mixer));
     } catch (const std::bad_alloc&) {

@@ -48,6 +48,8 @@ DWORD soundCooperativeLevel(IDirectSound* directSound, HWND* window) {
     return platform::cooperativeLevelOf(directSound, window);
 }
 
+platform::SoundCards& soundCards() { return platform::SoundCards::instance(); }
+
 void requestWindowClose() {
     if (!platform::ensureSdl(SDL_INIT_EVENTS)) return;
     SDL_Event event{};

@@ -4,6 +4,7 @@
 #include "SoundBank.h"
 
 #include "GraphicsApp.h"
+#include "audio_driver.h"
 #include "audio_mixer.h"
 #include "dsound_buffer.h"
 #include "host.h"
@@ -75,6 +76,7 @@ protected:
         m_mixer = platform::AudioMixer::installManual(11025);
         // DirectSound only needs a window handle to exist; nothing draws here.
         g_hWnd = reinterpret_cast<HWND>(uintptr_t(0x1000));
+        g_bSoundFirstInit = 1;  // as the game starts: the first InitSound makes the device
         ASSERT_EQ(InitSound(), 1);
     }
     void TearDown() override { ShutdownSound(); }
@@ -390,7 +392,38 @@ void expectNoSoundAnywhere(const std::string& path) {
     EXPECT_EQ(ShutdownSound(), 1);
 }
 
-TEST(SoundBankWithoutDevice, WindowlessSetUpFails) {
+// The bank as the game starts it, on a driver the test chooses; the sound
+// output starts over around each test (AudioDriverTest), so these run
+// together in one process as well as each in its own.
+class SoundBankWithoutDevice : public testenv::AudioDriverTest {
+protected:
+    void SetUp() override {
+        AudioDriverTest::SetUp();
+        g_bSoundFirstInit = 1;
+        g_hWnd = reinterpret_cast<HWND>(uintptr_t(0x1000));
+    }
+    void TearDown() override {
+        ShutdownSound();
+        AudioDriverTest::TearDown();
+    }
+
+    // InitSound's stderr, and that of six loads and a second InitSound after
+    // it, which must add nothing.
+    std::string initSoundSays() {
+        const std::string path = scratchFile("ok.wav", wave8Mono(rampSamples(16)));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(InitSound(), 0);
+        EXPECT_EQ(g_pDirectSound, nullptr);
+        const std::string said = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 6; i++) EXPECT_EQ(LoadSound(path.c_str(), kGameFlags), -1);
+        EXPECT_EQ(InitSound(), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once, and not for each sound";
+        return said;
+    }
+};
+
+TEST_F(SoundBankWithoutDevice, WindowlessSetUpFails) {
     auto mixer = platform::AudioMixer::installManual(11025);
     g_hWnd = NULL;
     EXPECT_EQ(InitSound(), 0);
@@ -399,25 +432,34 @@ TEST(SoundBankWithoutDevice, WindowlessSetUpFails) {
     EXPECT_EQ(mixer.use_count(), 1);
 }
 
-// As on a machine without a sound card: ALSA knows no device. The game is
-// told once that it plays silent, and nothing else is written: neither
-// ALSA's own complaints nor a line per sound that cannot load.
-TEST(SoundBankWithoutDevice, ASoundlessMachineHearsOnceThatTheGamePlaysSilent) {
-    setenv("SDL_AUDIODRIVER", "alsa", 1);
-    setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
-    g_hWnd = reinterpret_cast<HWND>(uintptr_t(0x1000));
-    const std::string path = scratchFile("ok.wav", wave8Mono(rampSamples(16)));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(InitSound(), 0);
-    for (int i = 0; i < 6; i++) EXPECT_EQ(LoadSound(path.c_str(), kGameFlags), -1);
-    EXPECT_EQ(InitSound(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rockshooter: no sound device; the game plays silent\n");
-    ShutdownSound();
+// A machine without a sound card. The game is told once that it plays
+// silent, and nothing else is written: neither ALSA's own complaints nor a
+// line per sound that cannot load.
+TEST_F(SoundBankWithoutDevice, ASoundlessMachineHearsOnceThatTheGamePlaysSilent) {
+    pretendSoundCard(false);
+    useAlsaSetUpBy("");
+    EXPECT_EQ(initSoundSays(), "rockshooter: no sound device; the game plays silent\n");
 }
 
-TEST(SoundBankWithoutDevice, NoAudioOutputFails) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    g_hWnd = reinterpret_cast<HWND>(uintptr_t(0x1000));
+// A machine with a sound card whose default device is broken (an ~/.asoundrc
+// naming a PCM that does not exist): ALSA's lines and the platform's name the
+// fault, and the game says the device could not be opened, not that there is
+// none.
+TEST_F(SoundBankWithoutDevice, ADeviceThatCannotOpenIsNotCalledNoDevice) {
+    pretendSoundCard(true);
+    useAlsaSetUpBy("pcm.!default { type plug slave.pcm \"nosuchpcm\" }");
+    const std::string said = initSoundSays();
+    const std::string last = "rockshooter: the sound device could not be opened; the game plays silent\n";
+    ASSERT_GE(said.size(), last.size()) << said;
+    EXPECT_EQ(said.substr(said.size() - last.size()), last) << said;
+    EXPECT_EQ(said.rfind("ALSA lib ", 0), 0u) << said;
+    EXPECT_NE(said.find("Unknown PCM nosuchpcm"), std::string::npos) << said;
+    EXPECT_NE(said.find("\nplatform: the sound output could not be opened: "), std::string::npos) << said;
+    EXPECT_EQ(said.find("no sound device"), std::string::npos) << said;
+}
+
+TEST_F(SoundBankWithoutDevice, NoAudioOutputFails) {
+    useDriver("no-such-driver");
     EXPECT_EQ(InitSound(), 0);
     EXPECT_EQ(g_pDirectSound, nullptr);
     expectNoSoundAnywhere(scratchFile("ok.wav", wave8Mono(rampSamples(16))));

@@ -16,8 +16,12 @@
 #
 # The sound decides what the game may write on stderr:
 #   device  SDL's dummy output: a device to play on, so nothing at all;
-#   none    ALSA with no device, as on a machine without a sound card: the
-#           one line that says the game plays silent, and nothing else.
+#   none    ALSA with no configuration, so no device to play on. On a machine
+#           without a sound card: the one line that says there is no sound
+#           device and the game plays silent, and nothing else. On a machine
+#           with one, that is a card whose output cannot open: ALSA's own
+#           lines, the platform's line naming what failed, and the game's
+#           line that the device could not be opened.
 #
 # Every step waits for what the game shows (or for the process to end), never
 # for a fixed time: on a loaded machine a frame can take far longer than its
@@ -34,12 +38,43 @@ limit=180
 for tool in Xvfb xdotool import "$convert"; do
   command -v "$tool" >/dev/null || { echo "play_on_x11: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
+# A sound card as ALSA counts them: a control device that can be opened.
+has_sound_card() {
+  local control
+  for control in /dev/snd/controlC*; do [ -r "$control" ] && return 0; done
+  return 1
+}
+# The game's stderr when the card's output cannot open: ALSA's lines, then the
+# platform's one, then the game's.
+cannot_open_said() {
+  awk -v last="rockshooter: the sound device could not be opened; the game plays silent" '
+    { lines[NR] = $0 }
+    END {
+      if (NR < 2 || lines[NR] != last) exit 1
+      if (index(lines[NR - 1], "platform: the sound output could not be opened: ") != 1) exit 1
+      for (i = 1; i < NR - 1; i++) if (index(lines[i], "ALSA lib ") != 1) exit 1
+    }' "$out/game.err"
+}
+# The game's stderr is exactly $expected_stderr, or, with a sound card and no
+# device, what cannot_open_said accepts; $expected_said says which for a failure.
 case "$sound" in
   device) sound_env=(SDL_AUDIODRIVER=dummy); expected_stderr="" ;;
   none) sound_env=(SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/dev/null)
         expected_stderr="rockshooter: no sound device; the game plays silent" ;;
   *) echo "play_on_x11: the sound is 'device' or 'none', not '$sound'" >&2; exit 1 ;;
 esac
+expected_said="only '$expected_stderr'"
+if [ "$sound" = none ] && has_sound_card; then
+  expected_said="ALSA's lines, 'platform: the sound output could not be opened: ...' and"
+  expected_said+=" 'rockshooter: the sound device could not be opened; the game plays silent'"
+fi
+said_as_expected() {
+  if [ "$sound" = none ] && has_sound_card; then
+    cannot_open_said
+  else
+    [ "$(cat "$out/game.err")" = "$expected_stderr" ]
+  fi
+}
 
 # A screen of its own, on a display number nobody uses. Without -noreset the
 # server starts over each time its last client leaves, and drops whoever
@@ -235,6 +270,6 @@ wait_for "the game's end after Exit is clicked" game_ended
 wait "$game_pid" && status=0 || status=$?
 game_pid=""
 [ "$status" = 0 ] || fail "the game ended with status $status"
-[ "$(cat "$out/game.err")" = "$expected_stderr" ] ||
-  fail "with sound '$sound' the game should have written only '$expected_stderr' on stderr"
+said_as_expected ||
+  fail "with sound '$sound' the game should have written $expected_said on stderr"
 echo "play_on_x11: played, quit with status 0; screenshots in $out"

@@ -1,19 +1,38 @@
 // The process mixer: voices summed and clamped, the helpers for float and
 // 16-bit sources, one shared mixer, the SDL device on the dummy driver, and
-// what is said when ALSA has no device or cannot open the one it has.
+// what is said when the machine has no sound card or its ALSA output cannot
+// open.
 #include "audio_mixer.h"
 
-#include "test_env.h"
+#include "audio_driver.h"
+#include "host.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <thread>
 
 namespace {
+
+// Every test starts the process's audio over: the suite's tests run together
+// in one process as well as each in its own.
+class AudioMixer : public testenv::AudioDriverTest {
+protected:
+    // Opens the mixer on ALSA set up by `config` (nothing but that file) and
+    // returns what the process wrote to stderr meanwhile; asks twice, as the
+    // game's sound bank and its video do.
+    std::string openOnAlsaSetUpBy(const std::string& config) {
+        useAlsaSetUpBy(config);
+        return openTwice();
+    }
+    std::string openTwice() {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(platform::AudioMixer::shared(), nullptr);
+        EXPECT_EQ(platform::AudioMixer::shared(), nullptr);
+        return testing::internal::GetCapturedStderr();
+    }
+};
 
 // Adds a constant to both channels and counts the frames it was asked for.
 struct ConstantVoice : platform::AudioVoice {
@@ -26,7 +45,7 @@ struct ConstantVoice : platform::AudioVoice {
     std::atomic<uint64_t> framesPulled{0};
 };
 
-TEST(AudioMixer, SumsItsVoicesAndClampsTheMix) {
+TEST_F(AudioMixer, SumsItsVoicesAndClampsTheMix) {
     auto mixer = platform::AudioMixer::installManual(22050);
     EXPECT_TRUE(mixer->isManual());
     EXPECT_EQ(mixer->sampleRate(), 22050);
@@ -47,7 +66,7 @@ TEST(AudioMixer, SumsItsVoicesAndClampsTheMix) {
     EXPECT_EQ(mixer->framesRendered(), 20u);
 }
 
-TEST(AudioMixer, HelpersAddMonoToBothSidesAndStereoAsIs) {
+TEST_F(AudioMixer, HelpersAddMonoToBothSidesAndStereoAsIs) {
     std::vector<float> mix(6, 0.5f);
     const int16_t mono[] = {16384, -32768, 0};
     platform::mixS16Into(mix.data(), mono, 3, 1);
@@ -59,15 +78,17 @@ TEST(AudioMixer, HelpersAddMonoToBothSidesAndStereoAsIs) {
     EXPECT_EQ(stereoMix, (std::vector<float>{0.25f, -0.25f, 0.125f, 0.5f}));
 }
 
-TEST(AudioMixer, EveryClientSharesTheOneMixer) {
+TEST_F(AudioMixer, EveryClientSharesTheOneMixer) {
     auto installed = platform::AudioMixer::installManual();
     EXPECT_EQ(platform::AudioMixer::shared(), installed);
     EXPECT_EQ(platform::AudioMixer::shared(), platform::AudioMixer::shared());
 }
 
-TEST(AudioMixer, SdlDevicePullsTheMixOnItsOwnThread) {
+TEST_F(AudioMixer, SdlDevicePullsTheMixOnItsOwnThread) {
+    useDriver("dummy");
     auto mixer = platform::AudioMixer::shared();
     ASSERT_NE(mixer, nullptr) << platform::AudioMixer::lastError();
+    EXPECT_EQ(host::soundCards().checks, 0) << "the sound card is asked about only when the output fails";
     EXPECT_FALSE(mixer->isManual());
     EXPECT_EQ(mixer->sampleRate(), platform::AudioMixer::kDefaultRate);
     EXPECT_EQ(platform::AudioMixer::shared(), mixer) << "one device for the process";
@@ -88,30 +109,49 @@ TEST(AudioMixer, SdlDevicePullsTheMixOnItsOwnThread) {
     EXPECT_EQ(voice->framesPulled, pulled);
 }
 
-// Opens the mixer on ALSA set up by `config` (nothing but that file) and
-// returns what the process wrote to stderr meanwhile; asks twice, as the
-// game's sound bank and its video do.
-std::string openOnAlsaSetUpBy(const std::string& config) {
-    const std::string path = testenv::outputPath("asound.conf");
-    std::ofstream(path) << config;
-    setenv("SDL_AUDIODRIVER", "alsa", 1);
-    setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(platform::AudioMixer::shared(), nullptr);
-    EXPECT_EQ(platform::AudioMixer::shared(), nullptr);
-    return testing::internal::GetCapturedStderr();
+// A broken default device, as a hand-written ~/.asoundrc makes it: it points
+// at a PCM nobody defined, and without a description the audio library does
+// not list it.
+constexpr const char* kBrokenDefault = R"(
+    pcm.!default {
+        type plug
+        slave.pcm "nosuchpcm"
+    })";
+
+// What was said after ALSA's own lines, which it must begin with, naming
+// `what` in the first of them.
+std::string afterAlsaLines(const std::string& said, const std::string& what) {
+    const size_t end = said.find("\nplatform: ");
+    EXPECT_NE(end, std::string::npos) << said;
+    if (end == std::string::npos) return said;
+    const std::string alsaLines = said.substr(0, end + 1);
+    EXPECT_EQ(alsaLines.rfind("ALSA lib ", 0), 0u) << said;
+    EXPECT_NE(alsaLines.substr(0, alsaLines.find('\n')).find(what), std::string::npos) << said;
+    for (size_t at = 0; at < alsaLines.size(); at = alsaLines.find('\n', at) + 1) {
+        EXPECT_EQ(alsaLines.compare(at, 9, "ALSA lib "), 0) << "not ALSA's line at " << at << " of:\n" << said;
+    }
+    return said.substr(end + 1);
 }
 
-// A machine without sound: ALSA knows no device. What ALSA says about the
-// open that cannot work stays unsaid; the clients say it once.
-TEST(AudioMixer, NoSoundDeviceAtAllIsToldToTheClientsAndNothingIsWritten) {
+// A machine without a sound card: whatever ALSA is set up with, the output
+// cannot open, and what ALSA says about it stays unsaid; the clients say it once.
+TEST_F(AudioMixer, NoSoundDeviceAtAllIsToldToTheClientsAndNothingIsWritten) {
+    pretendSoundCard(false);
     EXPECT_EQ(openOnAlsaSetUpBy(""), "");
+    EXPECT_EQ(platform::AudioMixer::lastError(), platform::AudioMixer::kNoSoundDevice);
+    EXPECT_GE(host::soundCards().checks, 1);
+}
+
+TEST_F(AudioMixer, WithoutASoundCardABrokenDefaultDeviceIsNoSoundDeviceToo) {
+    pretendSoundCard(false);
+    EXPECT_EQ(openOnAlsaSetUpBy(kBrokenDefault), "");
     EXPECT_EQ(platform::AudioMixer::lastError(), platform::AudioMixer::kNoSoundDevice);
 }
 
 // A device ALSA lists but cannot open is a fault worth seeing: ALSA's own
 // line, then what failed, once however often a client asks.
-TEST(AudioMixer, ADeviceThatCannotOpenIsNamedWithTheAudioLibrarysOwnLines) {
+TEST_F(AudioMixer, ADeviceThatCannotOpenIsNamedWithTheAudioLibrarysOwnLines) {
+    pretendSoundCard(true);
     const std::string said = openOnAlsaSetUpBy(R"(
         pcm.!default {
             type plug
@@ -120,10 +160,37 @@ TEST(AudioMixer, ADeviceThatCannotOpenIsNamedWithTheAudioLibrarysOwnLines) {
         })");
     const std::string why = platform::AudioMixer::lastError();
     EXPECT_NE(why.find("could not be opened"), std::string::npos) << why;
-    const std::string alsaLine = said.substr(0, said.find('\n') + 1);
-    EXPECT_EQ(alsaLine.rfind("ALSA lib ", 0), 0u) << said;
-    EXPECT_NE(alsaLine.find("Unknown PCM nothere"), std::string::npos) << said;
-    EXPECT_EQ(said.substr(alsaLine.size()), "platform: " + why + "\n");
+    EXPECT_EQ(afterAlsaLines(said, "Unknown PCM nothere"), "platform: " + why + "\n");
+}
+
+// A machine with a sound card whose default device is broken: the audio
+// library lists no device at all, yet this is no machine without sound. The
+// real fault is named, ALSA's lines first.
+TEST_F(AudioMixer, ACardWhoseDefaultDeviceIsBrokenIsNamedNotCalledNoDevice) {
+    pretendSoundCard(true);
+    const std::string said = openOnAlsaSetUpBy(kBrokenDefault);
+    const std::string why = platform::AudioMixer::lastError();
+    EXPECT_NE(why, platform::AudioMixer::kNoSoundDevice);
+    EXPECT_EQ(why.rfind("the sound output could not be opened: ", 0), 0u) << why;
+    EXPECT_EQ(afterAlsaLines(said, "Unknown PCM nosuchpcm"), "platform: " + why + "\n");
+}
+
+// Starting the process's audio over tells a failure again, and reads the
+// driver anew: a test after these finds the dummy output.
+TEST_F(AudioMixer, StartingOverTellsAFailureAgainAndReadsTheDriverAnew) {
+    pretendSoundCard(true);
+    const std::string first = openOnAlsaSetUpBy(kBrokenDefault);
+    EXPECT_NE(first.find("platform: "), std::string::npos) << first;
+    EXPECT_EQ(openTwice(), "") << "told once";
+    ASSERT_TRUE(platform::AudioMixer::startOver());
+    EXPECT_EQ(openTwice(), first);
+
+    useDriver("dummy");
+    auto mixer = platform::AudioMixer::shared();
+    ASSERT_NE(mixer, nullptr) << platform::AudioMixer::lastError();
+    EXPECT_FALSE(mixer->isManual());
+    EXPECT_FALSE(platform::AudioMixer::startOver()) << "refused while a client holds the mixer";
+    mixer.reset();
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// ALSA's own lines held back on a thread: kept, written out or dropped as
+// told, handed to the holder around a nested one, and written by ALSA itself
+// again once the last holder ends. The lines come through ALSA's error entry
+// point, as its own calls send them.
+#include "alsa_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+extern "C" {
+#include <alsa/error.h>
+}
+
+namespace {
+
+// A line through ALSA's error handler, as ALSA's SNDERR sends one.
+void alsaSays(const char* text) { snd_lib_error("conf.c", 7, "here", 0, "%s", text); }
+
+std::string line(const char* text) { return std::string("ALSA lib conf.c:7:(here) ") + text + "\n"; }
+
+TEST(HeldAlsaMessages, KeepsTheLinesUntilToldAndWritesWhatIsLeftAtTheEnd) {
+    testing::internal::CaptureStderr();
+    {
+        platform::HeldAlsaMessages held;
+        alsaSays("first");
+        snd_lib_error("pcm.c", 9, "open", -2, "Unknown PCM %s", "nothere");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing written while held";
+        testing::internal::CaptureStderr();
+        held.writeOut();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  line("first") + "ALSA lib pcm.c:9:(open) Unknown PCM nothere: No such file or directory\n");
+        testing::internal::CaptureStderr();
+        alsaSays("dropped");
+        held.discard();
+        alsaSays("left at the end");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line("left at the end"));
+}
+
+// A holder inside another on one thread: the inner one keeps the lines while
+// it lasts, then hands what it still keeps to the outer one, which keeps
+// both sets and its own later lines too.
+TEST(HeldAlsaMessages, NestedHoldersKeepBothSetsOfLines) {
+    testing::internal::CaptureStderr();
+    {
+        platform::HeldAlsaMessages outer;
+        alsaSays("outer, before");
+        {
+            platform::HeldAlsaMessages inner;
+            alsaSays("inner");
+            {
+                platform::HeldAlsaMessages innermost;
+                alsaSays("innermost, dropped");
+                innermost.discard();
+            }
+            alsaSays("inner again");
+        }
+        alsaSays("outer, after");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing written while held";
+        testing::internal::CaptureStderr();
+        outer.writeOut();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  line("outer, before") + line("inner") + line("inner again") + line("outer, after"));
+        testing::internal::CaptureStderr();
+    }
+    // The last holder gone, ALSA writes its lines itself again.
+    alsaSays("ALSA's own");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line("ALSA's own"));
+}
+
+// Another thread's lines are not this thread's holder's.
+TEST(HeldAlsaMessages, HoldsOnlyItsOwnThreadsLines) {
+    testing::internal::CaptureStderr();
+    platform::HeldAlsaMessages held;
+    std::thread([] { alsaSays("from another thread"); }).join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line("from another thread"));
+    alsaSays("from this thread");
+    testing::internal::CaptureStderr();
+    held.writeOut();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line("from this thread"));
+}
+
+}  // namespace
