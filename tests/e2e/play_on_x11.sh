@@ -167,8 +167,9 @@ cursor_at() {
 cursor_left() { shot; is "$(bright_share now "$1" "$2") < $(bright_share with-cursor "$1" "$2") - 0.08"; }
 # Far past the bottom-right corner, where the cursor stops at 800,600, then
 # far past the top-left one: the arrow, up and left of its point, cannot show
-# at 0,0, so there the cursor is seen leaving 800,600. (The screen is only
-# 1280 by 720: the desktop's pointer would have stopped long before.)
+# at 0,0, so there the cursor is seen leaving 800,600. The moves of 5000
+# counts go far beyond the 1280 by 720 screen; the cursor must then come back
+# from the corner count for count.
 sweep_past_the_corners() {
   xdotool mousemove_relative -- 5000 5000
   wait_for "the cursor at the bottom-right corner" cursor_at 800 600
