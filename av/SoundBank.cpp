@@ -35,6 +35,16 @@ static int PlaysSilent(const char* szWhy) {
     return 0;
 }
 
+// Why DirectSoundCreate gave no device, in the player's words.
+static const char* WhyNoSoundDevice(HRESULT hr) {
+    // The machine has no sound device.
+    if (hr == DSERR_NODRIVER) return "no sound device";
+    // Nothing has said this yet.
+    if (hr == DSERR_OUTOFMEMORY) return "there is not enough memory for the sound device";
+    // It has one that could not be opened, and the platform has said why.
+    return "the sound device could not be opened";
+}
+
 int InitSound() {
     if (g_bSoundFirstInit) {
         memset(g_Sounds, 0, sizeof(g_Sounds));
@@ -42,10 +52,7 @@ int InitSound() {
         const HRESULT hr = DirectSoundCreate(NULL, &g_pDirectSound, NULL);
         if (FAILED(hr)) {
             g_pDirectSound = NULL;
-            // DSERR_NODRIVER: the machine has no sound device. Anything else:
-            // it has one that could not be opened, and why has been said.
-            return PlaysSilent(hr == DSERR_NODRIVER ? "no sound device"
-                                                    : "the sound device could not be opened");
+            return PlaysSilent(WhyNoSoundDevice(hr));
         }
         if (FAILED(g_pDirectSound->SetCooperativeLevel(g_hWnd, DSSCL_NORMAL))) {
             // A device that was never set up cannot make buffers: drop it, so

@@ -26,16 +26,15 @@ HeldAlsaMessages::HeldAlsaMessages()
 HeldAlsaMessages::~HeldAlsaMessages() {
     t_holder = m_previousHolder;
     snd_lib_error_set_local(m_previousHandler);
-    if (m_previousHolder) {
-        m_previousHolder->m_lines += m_lines;
-        m_lines.clear();
-    } else {
-        writeOut();
-    }
+    writeOut();
 }
 
 void HeldAlsaMessages::writeOut() {
-    std::fputs(m_lines.c_str(), stderr);
+    if (m_previousHolder) {
+        m_previousHolder->m_lines += m_lines;
+    } else {
+        std::fputs(m_lines.c_str(), stderr);
+    }
     m_lines.clear();
 }
 

@@ -17,8 +17,7 @@ public:
     HeldAlsaMessages();
     // ALSA's lines go where they went before this holder began: to the holder
     // around it, if there is one, else ALSA writes them itself again. What
-    // this holder still keeps goes the same way: to the holder around it, or
-    // out to stderr.
+    // this holder still keeps is written out.
     ~HeldAlsaMessages();
     HeldAlsaMessages(const HeldAlsaMessages&) = delete;
     HeldAlsaMessages& operator=(const HeldAlsaMessages&) = delete;
@@ -27,7 +26,9 @@ public:
     static void* operator new(std::size_t) = delete;
     static void* operator new[](std::size_t) = delete;
 
-    // Writes the lines kept so far to stderr, as ALSA would have written them.
+    // Writes the lines kept so far where ALSA would have written them without
+    // this holder: to the holder around it, which decides in its turn, or to
+    // stderr when there is none.
     void writeOut();
     void discard() { m_lines.clear(); }
 

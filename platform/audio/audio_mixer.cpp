@@ -35,6 +35,23 @@ constexpr int kDeviceBlockFrames = 1024;
 // the process mixer's lock held.
 bool firstTimeSaid(const std::string& why) { return processMixer().told.insert(why).second; }
 
+// Why the output did not open, SDL's reason being `sdlError`: on a machine
+// without a sound card there is nothing to open. (The audio library's device
+// list cannot decide this: on ALSA it leaves out a broken default device.)
+std::string whyTheOutputDidNotOpen(const std::string& sdlError) {
+    const SoundCardCheck cards = checkSoundCards();
+    switch (cards.found) {
+    case SoundCardCheck::Found::None:
+        return AudioMixer::kNoSoundDevice;
+    case SoundCardCheck::Found::NotPermitted:
+        return "the sound output could not be opened: " + sdlError +
+               "; the sound card is there but this user may not use it (" + cards.why + ")";
+    case SoundCardCheck::Found::Usable:
+        break;
+    }
+    return "the sound output could not be opened: " + sdlError;
+}
+
 }  // namespace
 
 void mixFloatInto(float* mix, const float* source, size_t frames, int channels, float gain) {
@@ -63,7 +80,7 @@ AudioMixer::~AudioMixer() {
     if (m_device != 0) SDL_CloseAudioDevice(m_device);
 }
 
-std::shared_ptr<AudioMixer> AudioMixer::shared() {
+std::shared_ptr<AudioMixer> AudioMixer::shared(std::string* why) {
     ProcessMixer& process = processMixer();
     std::lock_guard<std::mutex> guard(process.mutex);
     if (auto existing = process.current.lock()) return existing;
@@ -71,6 +88,7 @@ std::shared_ptr<AudioMixer> AudioMixer::shared() {
     auto mixer = openDevice(error);
     process.lastError = error;
     process.current = mixer;
+    if (why) *why = error;
     return mixer;
 }
 
@@ -99,8 +117,12 @@ bool AudioMixer::startOver() {
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::openDevice(std::string& error) {
-    if (!ensureSdl(SDL_INIT_AUDIO)) {
-        error = std::string("audio could not start: ") + SDL_GetError();
+    std::string sdlError;
+    if (!startSdlQuietly(SDL_INIT_AUDIO, sdlError)) {
+        // No driver to play on (one the environment names that SDL does not
+        // know, or a sound server that is not running).
+        error = std::string("the sound output could not be opened: ") + sdlError;
+        if (firstTimeSaid(error)) std::fprintf(stderr, "platform: %s\n", error.c_str());
         return nullptr;
     }
     std::shared_ptr<AudioMixer> mixer(new AudioMixer(kDefaultRate, 0));
@@ -116,20 +138,13 @@ std::shared_ptr<AudioMixer> AudioMixer::openDevice(std::string& error) {
     // No changes allowed: SDL converts our float stereo to whatever the
     // device wants, so the mix format stays fixed.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (device == 0 && !machineHasSoundCard()) {
-        // A machine without a sound card: the open could only fail, and what
-        // the audio library says about it only repeats that. The clients are
-        // told, and play silent. (The audio library's device list cannot
-        // decide this: on ALSA it leaves out a broken default device.)
-        alsaMessages.discard();
-        error = kNoSoundDevice;
-        return nullptr;
-    }
     if (device == 0) {
-        // A card whose output cannot open is a fault to see: what failed, the
+        error = whyTheOutputDidNotOpen(SDL_GetError());
+        // Without a sound card the open could only fail, and what the audio
+        // library says about it only repeats that: the clients are told, and
+        // play silent. Any other failure is a fault to see: what failed, the
         // audio library's lines first.
-        error = std::string("the sound output could not be opened: ") + SDL_GetError();
-        if (firstTimeSaid(error)) {
+        if (error != kNoSoundDevice && firstTimeSaid(error)) {
             alsaMessages.writeOut();
             std::fprintf(stderr, "platform: %s\n", error.c_str());
         }

@@ -55,18 +55,20 @@ public:
     static constexpr int kChannels = 2;
     static constexpr int kDefaultRate = 44100;
 
-    // lastError() when the output cannot open on a machine without any sound
-    // card (as ALSA counts them, sound_cards.h): the clients play silent and
-    // tell the user so; nothing else has been written. Every other reason (a
-    // card whose device cannot open, a broken default device, an audio
-    // library that cannot start) has been written to stderr, the audio
-    // library's own lines first.
+    // The reason when the output cannot open on a machine without any sound
+    // card (sound_cards.h): the clients play silent and tell the user so;
+    // nothing else has been written. Every other reason (the audio library
+    // cannot start, a card whose device cannot open or that this user may not
+    // use, a broken default device) has been written to stderr once, in one
+    // line of ours after the audio library's own lines.
     static constexpr const char* kNoSoundDevice = "no sound device";
 
     // The process's mixer, opened on SDL's audio output on first use (or the
-    // manual one a test installed). nullptr, with the reason in lastError(),
-    // when no output can be opened; a later call tries again.
-    static std::shared_ptr<AudioMixer> shared();
+    // manual one a test installed). nullptr when no output can be opened,
+    // with the reason in `why` (when given) and in lastError(); a later call
+    // tries again. A caller that acts on the reason takes it from `why`:
+    // lastError() may already hold another thread's.
+    static std::shared_ptr<AudioMixer> shared(std::string* why = nullptr);
     static std::string lastError();
 
     // Tests: makes a mixer with no device and no thread the process's mixer,

@@ -153,7 +153,8 @@ extern const IID IID_IDirectSoundBuffer8;
 
 // Creates the sound device object on the default output (device must be
 // NULL). Fails with DSERR_NODRIVER when the machine has no sound device at
-// all (nothing has been written), and with DSERR_GENERIC when it has one whose
-// output cannot be opened (what failed has been written to stderr).
+// all (nothing has been written), with DSERR_GENERIC when the sound output
+// cannot be opened (what failed has been written to stderr), and with
+// DSERR_OUTOFMEMORY when memory runs out (nothing has been written).
 HRESULT DirectSoundCreate(const GUID* device, LPDIRECTSOUND* directSound, IUnknown* outer);
 HRESULT DirectSoundCreate8(const GUID* device, LPDIRECTSOUND8* directSound, IUnknown* outer);

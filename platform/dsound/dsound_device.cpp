@@ -1,8 +1,10 @@
 // The sound device object: creates and duplicates secondary buffers, all of
 // them voices of the process mixer.
 #include "dsound_buffer.h"
+#include "sound_device_faults.h"
 
 #include <new>
+#include <string>
 
 const IID IID_IDirectSound = {0x6d3a91c0, 0x52b4, 0x4e7f, {0xa1, 0x0c, 0x3b, 0x5e, 0x82, 0x11, 0x02, 0x01}};
 const IID IID_IDirectSound8 = {0x6d3a91c0, 0x52b4, 0x4e7f, {0xa1, 0x0c, 0x3b, 0x5e, 0x82, 0x11, 0x02, 0x02}};
@@ -108,14 +110,21 @@ HRESULT DirectSoundCreate8(const GUID* device, LPDIRECTSOUND8* directSound, IUnk
     *directSound = nullptr;
     if (outer) return DSERR_NOAGGREGATION;
     if (device) return DSERR_NODRIVER;  // only the default output exists
-    auto mixer = platform::AudioMixer::shared();
-    if (!mixer) {
-        // No sound card at all, or one whose output failed (the mixer has
-        // said what failed).
-        return platform::AudioMixer::lastError() == platform::AudioMixer::kNoSoundDevice ? DSERR_NODRIVER
-                                                                                          : DSERR_GENERIC;
-    }
     try {
+        platform::SoundDeviceFaults& faults = platform::SoundDeviceFaults::instance();
+        if (faults.creationsOutOfMemory > 0) {
+            --faults.creationsOutOfMemory;
+            throw std::bad_alloc();
+        }
+        // The reason comes with the answer: the mixer's last error may be
+        // another thread's by the time it could be read.
+        std::string why;
+        auto mixer = platform::AudioMixer::shared(&why);
+        if (!mixer) {
+            // No sound card at all, or one whose output failed (the mixer has
+            // said what failed).
+            return why == platform::AudioMixer::kNoSoundDevice ? DSERR_NODRIVER : DSERR_GENERIC;
+        }
         *directSound = new platform::DirectSound(std::move(mixer));
     } catch (const std::bad_alloc&) {
         return DSERR_OUTOFMEMORY;

@@ -50,6 +50,8 @@ DWORD soundCooperativeLevel(IDirectSound* directSound, HWND* window) {
 
 platform::SoundCards& soundCards() { return platform::SoundCards::instance(); }
 
+platform::SoundDeviceFaults& soundDeviceFaults() { return platform::SoundDeviceFaults::instance(); }
+
 void requestWindowClose() {
     if (!platform::ensureSdl(SDL_INIT_EVENTS)) return;
     SDL_Event event{};

@@ -1,12 +1,14 @@
 // Controls of the layer for tests and the test runner, never used by the
 // game: a virtual tick clock, the message queue, scripted device behaviour
-// (Direct3D's, and whether the machine has a sound card) and the back buffer.
+// (Direct3D's, DirectSound's, and whether the machine has a sound card) and
+// the back buffer.
 #pragma once
 
 #include "d3d8_api.h"
 #include "device_faults.h"
 #include "dsound_api.h"
 #include "sound_cards.h"
+#include "sound_device_faults.h"
 
 #include <cstdint>
 #include <string>
@@ -43,10 +45,12 @@ WindowCreation windowCreation(HWND window);
 // ---- sound: the cooperative level a DirectSound object was given (0 for
 // none yet), and the window it was given with
 DWORD soundCooperativeLevel(IDirectSound* directSound, HWND* window = nullptr);
-// ---- sound: whether the machine has a sound card, as the mixer asks when its
-// output cannot open (scripted, or ALSA's own answer when not), and how often
-// it asked
+// ---- sound: whether the machine has a sound card this user may use, as the
+// mixer asks when its output cannot open (scripted, or the machine's own
+// answer when not)
 platform::SoundCards& soundCards();
+// ---- sound: DirectSound creations that run out of memory
+platform::SoundDeviceFaults& soundDeviceFaults();
 
 // ---- Direct3D: scripted adapter and device behaviour, and observations
 platform::DeviceFaults& deviceFaults();

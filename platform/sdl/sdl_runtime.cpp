@@ -21,7 +21,7 @@ void leaveTheSoftwareRasteriserOneCoreShort() {
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 
-bool ensureSdl(uint32_t subsystems) {
+bool startSdlQuietly(uint32_t subsystems, std::string& why) {
     if (SDL_WasInit(subsystems) == subsystems) return true;
     chooseHeadlessDriversIfNoDisplay();
     if (subsystems & SDL_INIT_VIDEO) leaveTheSoftwareRasteriserOneCoreShort();
@@ -29,10 +29,17 @@ bool ensureSdl(uint32_t subsystems) {
     // handlers that would turn Ctrl+C into a quit event we never asked for.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(subsystems) != 0) {
-        std::fprintf(stderr, "platform: SDL could not start: %s\n", SDL_GetError());
+        why = SDL_GetError();
         return false;
     }
     return true;
+}
+
+bool ensureSdl(uint32_t subsystems) {
+    std::string why;
+    if (startSdlQuietly(subsystems, why)) return true;
+    std::fprintf(stderr, "platform: SDL could not start: %s\n", why.c_str());
+    return false;
 }
 
 }  // namespace platform

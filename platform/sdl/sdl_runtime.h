@@ -2,12 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
 // Starts the given SDL subsystems (SDL_INIT_* flags) if they are not yet running.
-// Returns false, with SDL's message in lastError(), when SDL refuses.
+// Returns false, and writes SDL's reason to stderr, when SDL refuses.
 bool ensureSdl(uint32_t subsystems);
+// The same, for a caller that says the failure in its own words: SDL's
+// reason goes to `why`, nothing is written.
+bool startSdlQuietly(uint32_t subsystems, std::string& why);
 
 // Selects headless drivers when the process has no display to talk to, so that
 // nothing probes for servers that are not there.

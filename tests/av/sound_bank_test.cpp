@@ -4,6 +4,7 @@
 #include "SoundBank.h"
 
 #include "GraphicsApp.h"
+#include "MusicPlayer.h"
 #include "audio_driver.h"
 #include "audio_mixer.h"
 #include "dsound_buffer.h"
@@ -463,6 +464,37 @@ TEST_F(SoundBankWithoutDevice, NoAudioOutputFails) {
     EXPECT_EQ(InitSound(), 0);
     EXPECT_EQ(g_pDirectSound, nullptr);
     expectNoSoundAnywhere(scratchFile("ok.wav", wave8Mono(rampSamples(16))));
+}
+
+// An audio driver that cannot start (one SDL does not know, or a sound server
+// that is not running): the platform names it once, in its own words, and the
+// game says once that it plays silent, though the music asks for the output
+// as well, before the sound bank and after it.
+TEST_F(SoundBankWithoutDevice, ADriverThatCannotStartIsSaidOnceWhoeverAsks) {
+    useDriver("no-such-driver");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitMusic(g_hWnd), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    said += initSoundSays();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitMusic(g_hWnd), 0);
+    const std::string after = testing::internal::GetCapturedStderr();
+    const std::string platformLine = "platform: the sound output could not be opened: ";
+    const std::string gameLine = "rockshooter: the sound device could not be opened; the game plays silent\n";
+    ASSERT_GT(said.size(), platformLine.size() + gameLine.size()) << said;
+    EXPECT_EQ(said.rfind(platformLine, 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - gameLine.size() - 1) << "one platform line: " << said;
+    EXPECT_EQ(said.substr(said.size() - gameLine.size()), gameLine) << said;
+    EXPECT_EQ(after, "") << "said once";
+}
+
+// A sound device that cannot be made for want of memory: nothing else has
+// said so, and the game does not call it a device that could not be opened.
+TEST_F(SoundBankWithoutDevice, RunningOutOfMemoryIsSaidAsSuch) {
+    auto mixer = platform::AudioMixer::installManual(11025);
+    host::soundDeviceFaults().creationsOutOfMemory = 1;
+    EXPECT_EQ(initSoundSays(),
+              "rockshooter: there is not enough memory for the sound device; the game plays silent\n");
 }
 
 }  // namespace

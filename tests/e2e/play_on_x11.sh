@@ -19,9 +19,9 @@
 #   none    ALSA with no configuration, so no device to play on. On a machine
 #           without a sound card: the one line that says there is no sound
 #           device and the game plays silent, and nothing else. On a machine
-#           with one, that is a card whose output cannot open: ALSA's own
-#           lines, the platform's line naming what failed, and the game's
-#           line that the device could not be opened.
+#           with one (this user may use it or not), that is a card whose output
+#           cannot open: ALSA's own lines, the platform's line naming what
+#           failed, and the game's line that the device could not be opened.
 #
 # Every step waits for what the game shows (or for the process to end), never
 # for a fixed time: on a loaded machine a frame can take far longer than its
@@ -38,10 +38,15 @@ limit=180
 for tool in Xvfb xdotool import "$convert"; do
   command -v "$tool" >/dev/null || { echo "play_on_x11: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
-# A sound card as ALSA counts them: a control device that can be opened.
+# A sound card as the game counts them: a control device that can be opened,
+# or one that is there but refused to this user (ALSA alone would not count it).
 has_sound_card() {
-  local control
-  for control in /dev/snd/controlC*; do [ -r "$control" ] && return 0; done
+  local control refusal
+  for control in /dev/snd/controlC*; do
+    [ -e "$control" ] || continue
+    refusal=$(LC_ALL=C bash -c ': <"$1"' - "$control" 2>&1) && return 0
+    case "$refusal" in *"Permission denied"*) return 0 ;; esac
+  done
   return 1
 }
 # The game's stderr when the card's output cannot open: ALSA's lines, then the

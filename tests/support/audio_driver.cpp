@@ -34,11 +34,13 @@ void AudioDriverTest::SetUp() {
     m_alsaConfigBefore = variable(kAlsaConfig);
     ASSERT_TRUE(platform::AudioMixer::startOver()) << "an earlier test still holds the process's mixer";
     host::soundCards().clear();
+    host::soundDeviceFaults().clear();
 }
 
 void AudioDriverTest::TearDown() {
     EXPECT_TRUE(platform::AudioMixer::startOver()) << "the test still holds the process's mixer";
     host::soundCards().clear();
+    host::soundDeviceFaults().clear();
     restore(kDriver, m_driverBefore);
     restore(kAlsaConfig, m_alsaConfigBefore);
 }
@@ -56,6 +58,13 @@ void AudioDriverTest::useAlsaSetUpBy(const std::string& config) {
     setenv(kAlsaConfig, path.c_str(), 1);
 }
 
-void AudioDriverTest::pretendSoundCard(bool present) { host::soundCards().scripted = present; }
+void AudioDriverTest::pretendSoundCard(bool present) {
+    using Found = platform::SoundCardCheck::Found;
+    pretendSoundCards({present ? Found::Usable : Found::None, ""});
+}
+
+void AudioDriverTest::pretendSoundCards(const platform::SoundCardCheck& cards) {
+    host::soundCards().scripted = cards;
+}
 
 }  // namespace testenv

@@ -2,10 +2,13 @@
 // environment (SDL_AUDIODRIVER, ALSA_CONFIG_PATH). SDL reads the variables
 // once, when its audio starts, and the process's mixer remembers what it has
 // told: so such a test sets them for itself alone, scripts whether the machine
-// has a sound card, and starts the process's audio over before and after.
+// has a sound card (and whether the device runs out of memory), and starts the
+// process's audio over before and after.
 // These tests then run one after another in one process (a --gtest_filter
 // over several of them) as they do each in a process of its own (CTest).
 #pragma once
+
+#include "sound_cards.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +31,10 @@ protected:
     // its own (ALSA reads its configuration again only when the files' names,
     // or the second they changed in, differ); "" is none at all.
     void useAlsaSetUpBy(const std::string& config);
-    // What the mixer hears when it asks whether the machine has a sound card.
+    // What the mixer hears when it asks whether the machine has a sound card
+    // (a usable one, or none), or the whole answer.
     void pretendSoundCard(bool present);
+    void pretendSoundCards(const platform::SoundCardCheck& cards);
 
 private:
     std::optional<std::string> m_driverBefore, m_alsaConfigBefore;

@@ -41,7 +41,9 @@ TEST(HeldAlsaMessages, KeepsTheLinesUntilToldAndWritesWhatIsLeftAtTheEnd) {
 
 // A holder inside another on one thread: the inner one keeps the lines while
 // it lasts, then hands what it still keeps to the outer one, which keeps
-// both sets and its own later lines too.
+// both sets and its own later lines too. What an inner holder writes out
+// goes where ALSA's lines would have gone without it, to the outer holder:
+// the outer one still decides whether anything reaches stderr.
 TEST(HeldAlsaMessages, NestedHoldersKeepBothSetsOfLines) {
     testing::internal::CaptureStderr();
     {
@@ -55,14 +57,29 @@ TEST(HeldAlsaMessages, NestedHoldersKeepBothSetsOfLines) {
                 alsaSays("innermost, dropped");
                 innermost.discard();
             }
+            {
+                platform::HeldAlsaMessages innermost;
+                alsaSays("innermost, written out");
+                innermost.writeOut();
+            }
             alsaSays("inner again");
         }
         alsaSays("outer, after");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing written while held";
         testing::internal::CaptureStderr();
         outer.writeOut();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  line("outer, before") + line("inner") + line("inner again") + line("outer, after"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line("outer, before") + line("inner") +
+                                                              line("innermost, written out") +
+                                                              line("inner again") + line("outer, after"));
+        testing::internal::CaptureStderr();
+        alsaSays("outer, dropped");
+        {
+            platform::HeldAlsaMessages inner;
+            alsaSays("inner, written out and dropped");
+            inner.writeOut();
+        }
+        outer.discard();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the outer holder dropped it all";
         testing::internal::CaptureStderr();
     }
     // The last holder gone, ALSA writes its lines itself again.

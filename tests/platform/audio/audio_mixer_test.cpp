@@ -84,11 +84,15 @@ TEST_F(AudioMixer, EveryClientSharesTheOneMixer) {
     EXPECT_EQ(platform::AudioMixer::shared(), platform::AudioMixer::shared());
 }
 
+// An output that opens is played into, whatever ALSA says of the machine's
+// cards: a sound server (or SDL's dummy output) needs none.
 TEST_F(AudioMixer, SdlDevicePullsTheMixOnItsOwnThread) {
+    pretendSoundCard(false);
     useDriver("dummy");
+    testing::internal::CaptureStderr();
     auto mixer = platform::AudioMixer::shared();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_NE(mixer, nullptr) << platform::AudioMixer::lastError();
-    EXPECT_EQ(host::soundCards().checks, 0) << "the sound card is asked about only when the output fails";
     EXPECT_FALSE(mixer->isManual());
     EXPECT_EQ(mixer->sampleRate(), platform::AudioMixer::kDefaultRate);
     EXPECT_EQ(platform::AudioMixer::shared(), mixer) << "one device for the process";
@@ -133,46 +137,72 @@ std::string afterAlsaLines(const std::string& said, const std::string& what) {
     return said.substr(end + 1);
 }
 
-// A machine without a sound card: whatever ALSA is set up with, the output
-// cannot open, and what ALSA says about it stays unsaid; the clients say it once.
-TEST_F(AudioMixer, NoSoundDeviceAtAllIsToldToTheClientsAndNothingIsWritten) {
+// A device ALSA lists but cannot open, as a hand-written configuration makes it.
+constexpr const char* kListedButMissing = R"(
+    pcm.!default {
+        type plug
+        slave.pcm "nothere"
+        hint { show on description "plays through a device nobody defined" }
+    })";
+
+using Found = platform::SoundCardCheck::Found;
+
+// What is said when the output cannot open, for what the machine has and how
+// ALSA is set up. Without a sound card, whatever ALSA is set up with, the
+// output could only fail: what ALSA says about it stays unsaid, and the
+// clients tell the user. With a card (one this user may not use too) the
+// fault is named, ALSA's own lines first, once however often a client asks;
+// a broken default device, which the audio library does not even list, is not
+// called "no sound device".
+TEST_F(AudioMixer, WhatIsSaidWhenTheOutputCannotOpen) {
+    const struct {
+        const char* what;
+        platform::SoundCardCheck cards;
+        const char* alsaConfig;
+        const char* firstAlsaLineNames;  // null: nothing said, no sound device
+        const char* reasonEndsWith;
+    } cases[] = {
+        {"no card, no configuration", {Found::None, ""}, "", nullptr, nullptr},
+        {"no card, a broken default device", {Found::None, ""}, kBrokenDefault, nullptr, nullptr},
+        {"a card, a listed device that cannot open", {Found::Usable, ""}, kListedButMissing,
+         "Unknown PCM nothere", nullptr},
+        {"a card, a broken default device", {Found::Usable, ""}, kBrokenDefault, "Unknown PCM nosuchpcm",
+         nullptr},
+        {"a card this user may not use", {Found::NotPermitted, "/dev/snd/controlC0: Permission denied"},
+         kBrokenDefault, "Unknown PCM nosuchpcm",
+         "; the sound card is there but this user may not use it (/dev/snd/controlC0: Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pretendSoundCards(c.cards);
+        const std::string said = openOnAlsaSetUpBy(c.alsaConfig);
+        const std::string why = platform::AudioMixer::lastError();
+        if (!c.firstAlsaLineNames) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(why, platform::AudioMixer::kNoSoundDevice);
+            continue;
+        }
+        EXPECT_EQ(why.rfind("the sound output could not be opened: ", 0), 0u) << why;
+        if (c.reasonEndsWith) {
+            const std::string end = c.reasonEndsWith;
+            EXPECT_TRUE(why.size() > end.size() && why.compare(why.size() - end.size(), end.size(), end) == 0)
+                << why;
+        }
+        EXPECT_EQ(afterAlsaLines(said, c.firstAlsaLineNames), "platform: " + why + "\n");
+    }
+}
+
+// An audio driver that cannot start (one SDL does not know, or a sound server
+// that is not running): one line of ours with SDL's reason, however often a
+// client asks, and the clients are told it is no missing device.
+TEST_F(AudioMixer, ADriverThatCannotStartIsSaidOnceInOurWords) {
     pretendSoundCard(false);
-    EXPECT_EQ(openOnAlsaSetUpBy(""), "");
-    EXPECT_EQ(platform::AudioMixer::lastError(), platform::AudioMixer::kNoSoundDevice);
-    EXPECT_GE(host::soundCards().checks, 1);
-}
-
-TEST_F(AudioMixer, WithoutASoundCardABrokenDefaultDeviceIsNoSoundDeviceToo) {
-    pretendSoundCard(false);
-    EXPECT_EQ(openOnAlsaSetUpBy(kBrokenDefault), "");
-    EXPECT_EQ(platform::AudioMixer::lastError(), platform::AudioMixer::kNoSoundDevice);
-}
-
-// A device ALSA lists but cannot open is a fault worth seeing: ALSA's own
-// line, then what failed, once however often a client asks.
-TEST_F(AudioMixer, ADeviceThatCannotOpenIsNamedWithTheAudioLibrarysOwnLines) {
-    pretendSoundCard(true);
-    const std::string said = openOnAlsaSetUpBy(R"(
-        pcm.!default {
-            type plug
-            slave.pcm "nothere"
-            hint { show on description "plays through a device nobody defined" }
-        })");
+    useDriver("no-such-driver");
+    const std::string said = openTwice();
     const std::string why = platform::AudioMixer::lastError();
-    EXPECT_NE(why.find("could not be opened"), std::string::npos) << why;
-    EXPECT_EQ(afterAlsaLines(said, "Unknown PCM nothere"), "platform: " + why + "\n");
-}
-
-// A machine with a sound card whose default device is broken: the audio
-// library lists no device at all, yet this is no machine without sound. The
-// real fault is named, ALSA's lines first.
-TEST_F(AudioMixer, ACardWhoseDefaultDeviceIsBrokenIsNamedNotCalledNoDevice) {
-    pretendSoundCard(true);
-    const std::string said = openOnAlsaSetUpBy(kBrokenDefault);
-    const std::string why = platform::AudioMixer::lastError();
-    EXPECT_NE(why, platform::AudioMixer::kNoSoundDevice);
     EXPECT_EQ(why.rfind("the sound output could not be opened: ", 0), 0u) << why;
-    EXPECT_EQ(afterAlsaLines(said, "Unknown PCM nosuchpcm"), "platform: " + why + "\n");
+    EXPECT_NE(why.find("no-such-driver"), std::string::npos) << "SDL's reason names the driver: " << why;
+    EXPECT_EQ(said, "platform: " + why + "\n");
 }
 
 // Starting the process's audio over tells a failure again, and reads the
