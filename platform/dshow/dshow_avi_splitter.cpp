@@ -221,6 +221,7 @@ HRESULT SplitterOutputPin::DeliverPacket(const AVPacket* packet, AVRational base
 void SplitterOutputPin::Stream(const std::string& path, REFERENCE_TIME start,
                                REFERENCE_TIME duration, const std::atomic<bool>& stop) {
     DshowThreadMark running;
+    MediaLogStreaming streaming(m_log);  // the probe, decoders, scaler and resampler downstream
     AVFormatContext* context = openAvi(path, m_log);
     if (context && m_streamIndex < int(context->nb_streams)) {
         for (unsigned i = 0; i < context->nb_streams; ++i)

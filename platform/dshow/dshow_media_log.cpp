@@ -16,6 +16,11 @@ namespace platform {
 namespace {
 
 thread_local MediaLogOpening* t_opening = nullptr;
+thread_local MediaLog* t_streaming = nullptr;
+
+// FFmpeg ORs flags into a line's level above its low byte (a colour,
+// AV_LOG_C); its own callback strips them the same way before it compares.
+constexpr int kLevelBits = 0xff;
 
 std::string lineText(const char* format, va_list args) {
     char text[1024];
@@ -41,14 +46,17 @@ void sayUnnamed(const std::string& reason) {
     std::fprintf(stderr, "platform: a video is damaged or cannot be played in full (%s)\n", reason.c_str());
 }
 
+// The file a line is about: the context's own; else, while a file opens on
+// this thread, that file, which holds the line back; else the file this
+// thread streams.
 void onLibraryLine(void* context, int level, const char* format, va_list args) {
-    if (level > AV_LOG_ERROR) return;
+    if ((level & kLevelBits) > AV_LOG_ERROR) return;
     const std::string reason = lineText(format, args);
     MediaLog* named = logOfContext(context);
     MediaLogOpening* opening = MediaLogOpening::current();
-    if (opening && (!named || named == opening->log()))
-        opening->report(reason);
-    else if (named)
+    if (opening && (!named || named == opening->log())) return opening->report(reason);
+    if (!named) named = MediaLogStreaming::current();
+    if (named)
         named->sayDamaged(reason);
     else
         sayUnnamed(reason);
@@ -88,5 +96,11 @@ void MediaLogOpening::opened() {
     m_opened = true;
     if (m_log && !m_held.empty()) m_log->sayDamaged(m_held);
 }
+
+MediaLogStreaming::MediaLogStreaming(MediaLog* log) : m_outer(t_streaming) { t_streaming = log; }
+
+MediaLogStreaming::~MediaLogStreaming() { t_streaming = m_outer; }
+
+MediaLog* MediaLogStreaming::current() { return t_streaming; }
 
 }  // namespace platform

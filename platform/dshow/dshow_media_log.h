@@ -6,8 +6,10 @@
 // The callback finds the file in the `opaque` field of the format or codec
 // context that logs, set by whoever creates it, so that lines from any
 // thread are named; while a file opens, also in the opening thread's
-// MediaLogOpening. Lines from other contexts (the scaler, the resampler)
-// are said once for the whole run, without a file.
+// MediaLogOpening; while a thread streams a file, in its MediaLogStreaming,
+// for the contexts FFmpeg makes by itself there and those without an
+// `opaque` (the scaler, the resampler). Lines no file can be put to are
+// said once for the whole run, without a file.
 #pragma once
 
 #include <atomic>
@@ -61,6 +63,26 @@ private:
     bool m_opened = false;
     std::string m_held;
     MediaLogOpening* m_outer;
+};
+
+// While a thread streams a file (a splitter's streaming thread reads it
+// and, through the filters it delivers to, decodes, scales and resamples
+// it), FFmpeg's lines on that thread from contexts that carry no file are
+// put to that file: the probe of the file opened anew, the scaler and the
+// resampler. A damaged clip is then named once, whichever context saw the
+// damage first.
+class MediaLogStreaming {
+public:
+    explicit MediaLogStreaming(MediaLog* log);
+    ~MediaLogStreaming();
+    MediaLogStreaming(const MediaLogStreaming&) = delete;
+    MediaLogStreaming& operator=(const MediaLogStreaming&) = delete;
+
+    // The callback's side: the file the calling thread streams, or null.
+    static MediaLog* current();
+
+private:
+    MediaLog* m_outer;
 };
 
 }  // namespace platform

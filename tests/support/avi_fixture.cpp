@@ -2,10 +2,16 @@
 
 #include "test_env.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace avitest {
 
@@ -49,6 +55,7 @@ struct IndexEntry {
     char id[4];
     uint32_t offset;
     uint32_t size;
+    bool key;
 };
 
 int pitchOf(int width) { return (width * 3 + 3) & ~3; }
@@ -79,6 +86,89 @@ std::vector<uint8_t> soundSamples(const AviSpec& spec, int64_t from, int64_t cou
         data.push_back(uint8_t(uint16_t(v) >> 8));
     }
     return data;
+}
+
+// One frame as it goes into the file.
+struct Picture {
+    std::vector<uint8_t> data;
+    bool key = true;
+};
+
+struct CodecContextFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScalerFree {
+    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+
+std::unique_ptr<AVCodecContext, CodecContextFree> openMpeg4Encoder(const AviSpec& spec) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    std::unique_ptr<AVCodecContext, CodecContextFree> encoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!encoder) return nullptr;
+    encoder->width = spec.width;
+    encoder->height = spec.height;
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->time_base = AVRational{1, spec.fps};
+    encoder->gop_size = spec.keyInterval;
+    encoder->max_b_frames = 0;  // one packet per frame, in order
+    encoder->thread_count = 1;
+    // The finest quantiser: flat colours come back as they went in.
+    encoder->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
+    encoder->global_quality = FF_QP2LAMBDA;
+    if (avcodec_open2(encoder.get(), codec, nullptr) < 0) return nullptr;
+    return encoder;
+}
+
+// The clip's pictures compressed; empty when FFmpeg cannot encode them.
+std::vector<Picture> mpeg4Pictures(const AviSpec& spec) {
+    auto encoder = openMpeg4Encoder(spec);
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<SwsContext, ScalerFree> scaler(sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGR24,
+                                                                  spec.width, spec.height, AV_PIX_FMT_YUV420P,
+                                                                  SWS_POINT, nullptr, nullptr, nullptr));
+    if (!encoder || !frame || !packet || !scaler) return {};
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = spec.width;
+    frame->height = spec.height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return {};
+
+    std::vector<Picture> pictures;
+    auto collect = [&] {
+        while (avcodec_receive_packet(encoder.get(), packet.get()) >= 0) {
+            pictures.push_back({std::vector<uint8_t>(packet->data, packet->data + packet->size),
+                                (packet->flags & AV_PKT_FLAG_KEY) != 0});
+            av_packet_unref(packet.get());
+        }
+    };
+    AviSpec rows = spec;
+    rows.topDown = true;  // the scaler reads the picture's top row first
+    const int stride[1] = {pitchOf(spec.width)};
+    for (int f = 0; f < spec.frames; ++f) {
+        const std::vector<uint8_t> pixels = framePixels(rows, f);
+        const uint8_t* source[1] = {pixels.data()};
+        if (av_frame_make_writable(frame.get()) < 0) return {};
+        sws_scale(scaler.get(), source, stride, 0, spec.height, frame->data, frame->linesize);
+        frame->pts = f;
+        if (avcodec_send_frame(encoder.get(), frame.get()) < 0) return {};
+        collect();
+    }
+    avcodec_send_frame(encoder.get(), nullptr);
+    collect();
+    return pictures;
+}
+
+std::vector<Picture> pictures(const AviSpec& spec) {
+    if (spec.mpeg4) return mpeg4Pictures(spec);
+    std::vector<Picture> raw;
+    for (int f = 0; f < spec.frames; ++f) raw.push_back({framePixels(spec, f), true});
+    return raw;
 }
 
 void streamHeader(Writer& w, const char* type, const char* handler, uint32_t scale, uint32_t rate,
@@ -123,7 +213,7 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
     const int videoStream = spec.withSound && spec.soundFirst ? 1 : 0;
     const int soundStream = 1 - videoStream;
     char videoId[5], soundId[5];
-    std::snprintf(videoId, sizeof videoId, "%02ddb", videoStream);
+    std::snprintf(videoId, sizeof videoId, spec.mpeg4 ? "%02ddc" : "%02ddb", videoStream);
     std::snprintf(soundId, sizeof soundId, "%02dwb", soundStream);
 
     Writer w;
@@ -145,7 +235,7 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
 
     auto videoList = [&] {
         const size_t strl = w.begin("LIST", "strl");
-        streamHeader(w, "vids", "DIB ", 1, uint32_t(spec.fps), uint32_t(spec.frames), frameBytes, 0,
+        streamHeader(w, "vids", spec.mpeg4 ? "FMP4" : "DIB ", 1, uint32_t(spec.fps), uint32_t(spec.frames), frameBytes, 0,
                      spec.width, spec.height);
         const size_t strf = w.begin("strf");
         w.u32(40);
@@ -153,7 +243,10 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
         w.u32(uint32_t(spec.topDown ? -spec.height : spec.height));
         w.u16(1);
         w.u16(24);
-        w.u32(0);  // BI_RGB
+        if (spec.mpeg4)
+            w.fourcc("FMP4");
+        else
+            w.u32(0);  // BI_RGB
         w.u32(frameBytes);
         w.u32(0);
         w.u32(0);
@@ -189,9 +282,10 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
     std::vector<IndexEntry> index;
     const size_t movi = w.begin("LIST", "movi");
     const size_t moviStart = movi + 4;  // offsets count from the 'movi' form type
-    auto chunk = [&](const char* id, const std::vector<uint8_t>& data) {
+    auto chunk = [&](const char* id, const std::vector<uint8_t>& data, bool key) {
         IndexEntry entry{};
         std::memcpy(entry.id, id, 4);
+        entry.key = key;
         entry.offset = uint32_t(w.bytes.size() - moviStart);
         entry.size = uint32_t(data.size());
         index.push_back(entry);
@@ -199,13 +293,14 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
         w.raw(data);
         w.end(at);
     };
+    const std::vector<Picture> video = pictures(spec);
     int64_t soundDone = 0;
     for (int f = 0; f < spec.frames; ++f) {
-        chunk(videoId, framePixels(spec, f));
+        if (size_t(f) < video.size()) chunk(videoId, video[size_t(f)].data, video[size_t(f)].key);
         const int64_t soundUntil =
             f + 1 == spec.frames ? soundTotal : std::min(soundTotal, int64_t(f + 1) * spec.soundRate / spec.fps);
         if (soundUntil > soundDone) {
-            chunk(soundId, soundSamples(spec, soundDone, soundUntil - soundDone));
+            chunk(soundId, soundSamples(spec, soundDone, soundUntil - soundDone), true);
             soundDone = soundUntil;
         }
     }
@@ -214,7 +309,7 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
     const size_t idx1 = w.begin("idx1");
     for (const IndexEntry& entry : index) {
         w.bytes.insert(w.bytes.end(), entry.id, entry.id + 4);
-        w.u32(0x10);  // key frame
+        w.u32(entry.key ? 0x10 : 0);  // key frame
         w.u32(entry.offset);
         w.u32(entry.size);
     }

@@ -1,6 +1,7 @@
 // Small AVI files for the video tests: uncompressed 24-bit video (rows
-// bottom-up, or top-down on request) and optional 16-bit PCM sound, with an
-// index, written the way common AVI writers lay them out.
+// bottom-up, or top-down on request) or MPEG-4 part 2 video, and optional
+// 16-bit PCM sound, with an index, written the way common AVI writers lay
+// them out.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,11 @@ struct AviSpec {
     bool topDown = false;   // negative biHeight, rows stored top-down
     bool withSound = true;  // a mono 16-bit PCM sine as the second stream
     bool soundFirst = false;  // the sound as stream 0 and the video as stream 1
+    // The pictures compressed with FFmpeg's MPEG-4 part 2 encoder ('FMP4',
+    // '00dc' chunks), a key frame every `keyInterval` frames: what a clip
+    // made by a common encoder holds, and what the probe of a file decodes.
+    bool mpeg4 = false;
+    int keyInterval = 5;
     int soundRate = 22050;
     double soundSeconds = -1;  // < 0: as long as the video
     // Colour of pixel (x, y) of frame `frame`, y = 0 the picture's top row.

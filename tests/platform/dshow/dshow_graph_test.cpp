@@ -344,6 +344,36 @@ std::vector<uint8_t> cutInPicture(int frame) {
     return bytes;
 }
 
+// The compressed clip paints its whole picture in the frame number times
+// this, in blue: MPEG-4 and the colour conversions each way bring a flat
+// colour back to within a few steps of what went in, not to the same byte.
+constexpr int kShadePerFrame = 20;
+
+// Ten frames compressed with MPEG-4 part 2, key frames 0 and 5.
+avitest::AviSpec mpeg4Clip() {
+    avitest::AviSpec spec = clip(10);
+    spec.mpeg4 = true;
+    spec.keyInterval = 5;
+    spec.pixel = [](int frame, int, int) { return avitest::Bgr{uint8_t(frame * kShadePerFrame), 128, 128}; };
+    return spec;
+}
+
+// The compressed clip with the bytes of its first `count` pictures
+// overwritten, their chunks' sizes kept: the key frame's headers are lost.
+std::vector<uint8_t> mpeg4WithPicturesOverwritten(int count) {
+    std::vector<uint8_t> bytes = avitest::buildAvi(mpeg4Clip());
+    const uint8_t id[4] = {'0', '0', 'd', 'c'};
+    auto at = bytes.begin();
+    for (int seen = 0; seen < count; ++seen) {
+        at = std::search(at, bytes.end(), std::begin(id), std::end(id));
+        EXPECT_NE(at, bytes.end());
+        if (at == bytes.end()) break;
+        const size_t size = size_t(at[4]) | size_t(at[5]) << 8 | size_t(at[6]) << 16 | size_t(at[7]) << 24;
+        at = std::fill_n(at + 8, size, uint8_t(0x5A));
+    }
+    return bytes;
+}
+
 // Builds, plays to the end twice (rewinding between) and stops; what the
 // process wrote to stderr meanwhile.
 std::string stderrOfPlaying(const std::string& path, std::vector<int>* frames) {
@@ -374,6 +404,7 @@ TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
         std::vector<uint8_t> bytes;
         std::string said;  // after the path; empty: nothing at all
         std::vector<int> frames;  // both times through
+        int shade = 1;  // blue per frame number in the pictures
     };
     const Case cases[] = {
         {"graph_log_whole.avi", avitest::buildAvi(clip(5)), "", {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}},
@@ -382,6 +413,13 @@ TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
         // FFmpeg's complaint while opening gives way to the one line that
         // the file is not played at all.
         {"graph_log_garbage_after_the_signature.avi", garbage, ": no stream in it can be played", {}},
+        {"graph_log_mpeg4_whole.avi", avitest::buildAvi(mpeg4Clip()), "",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, kShadePerFrame},
+        // The damage is seen again by the probe each streaming thread makes
+        // of the file and by the decoders: still one line.
+        {"graph_log_mpeg4_first_three_pictures_overwritten.avi", mpeg4WithPicturesOverwritten(3),
+         " is damaged or cut short; it plays to where it can (header damaged)",
+         {3, 4, 5, 6, 7, 8, 9, 3, 4, 5, 6, 7, 8, 9}, kShadePerFrame},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -389,6 +427,7 @@ TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
         std::vector<int> frames;
         const std::string said = stderrOfPlaying(path, &frames);
         const std::vector<std::string> lines = linesOf(said);
+        for (int& frame : frames) frame = (frame + c.shade / 2) / c.shade;
         EXPECT_EQ(frames, c.frames);
         if (c.said.empty()) {
             EXPECT_EQ(said, "");
