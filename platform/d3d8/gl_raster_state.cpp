@@ -49,17 +49,23 @@ GLenum compareFunction(DWORD func) {
     }
 }
 
-// The alpha test compares 8-bit values on the platform; in floating point a
-// reference half a step towards the passing side keeps an exact match
-// passing (alpha 16 against GREATEREQUAL 16) and a value one below failing.
+// The alpha test compares 8-bit values on the platform. GL compares in
+// floating point, where an alpha equal to the reference may come out a hair
+// off, so the reference moves a quarter step off its value: below it for
+// GREATEREQUAL and LESS, above it for GREATER and LESSEQUAL. An exact match
+// is then decided as an 8-bit comparison decides it (alpha 16 passes
+// GREATEREQUAL 16 and fails GREATER 16), and so is the next value either
+// way. Not half a step: a renderer that compares in 8 bits (Mesa's
+// llvmpipe does on an 8-bit target) rounds a reference exactly between two
+// values to the even one, one off for every odd reference.
 float alphaReference(DWORD func, DWORD ref) {
     const float value = float(ref & 0xFF) / 255.0f;
-    const float half = 0.5f / 255.0f;
+    const float quarter = 0.25f / 255.0f;
     switch (func) {
         case D3DCMP_GREATEREQUAL:
-        case D3DCMP_LESS: return value - half;
+        case D3DCMP_LESS: return value - quarter;
         case D3DCMP_GREATER:
-        case D3DCMP_LESSEQUAL: return value + half;
+        case D3DCMP_LESSEQUAL: return value + quarter;
         default: return value;
     }
 }

@@ -85,6 +85,9 @@ void InputState::onEvent(const SDL_Event& event) {
         default:
             break;
     }
+    // SDL may have refused relative mode before, or had no video yet: any
+    // event is a chance to ask again.
+    m_relativeMouse.update();
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "dinput_api.h"
 #include "relative_mouse_mode.h"
 
+#include <optional>
 #include <set>
 
 union SDL_Event;
@@ -28,6 +29,7 @@ struct InputFaults {
     HRESULT directInputCreate = DI_OK;
     InputDeviceFaults keyboard;
     InputDeviceFaults mouse;
+    std::optional<ScriptedRelativeMode> relativeMode;  // unset: SDL itself is asked
 };
 
 // Relative mouse motion gathered for one acquired mouse device since its last read.
@@ -68,8 +70,8 @@ private:
     BYTE m_keys[256] = {};
     BYTE m_buttons[4] = {};
     std::set<MouseMotion*> m_sinks;
-    RelativeMouseMode m_relativeMouse;
     InputFaults m_faults;
+    RelativeMouseMode m_relativeMouse{m_faults.relativeMode};
     int m_liveObjects = 0;
     bool m_listening = false;
 };

@@ -30,12 +30,24 @@ void RelativeMouseMode::focusLost() {
 }
 
 void RelativeMouseMode::update() {
-    const bool wanted = m_acquiredDevices > 0 && m_focused;
-    if (wanted == m_wanted) return;
-    m_wanted = wanted;
+    const bool want = wanted();
+    if (on() != want) askSdl(want);
+}
+
+bool RelativeMouseMode::on() const {
+    if (m_script) return m_script->on;
+    return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetRelativeMouseMode();
+}
+
+void RelativeMouseMode::askSdl(bool on) {
+    if (m_script) {
+        if (m_script->grants) m_script->on = on;
+        return;
+    }
     // Turning it off also lets go of the pointer's grab and shows the pointer
-    // again, unless the program itself hid it (ShowCursor).
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(wanted ? SDL_TRUE : SDL_FALSE);
+    // again, unless the program itself hid it (ShowCursor). Whether SDL did
+    // it is read back from SDL, not from this call's result.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
 }
 
 }  // namespace platform

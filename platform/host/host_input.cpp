@@ -94,7 +94,7 @@ void setWindowFocus(bool focused) {
     SDL_PushEvent(&event);
 }
 
-bool mouseInRelativeMode() { return InputState::instance().relativeMouse().wanted(); }
+bool mouseInRelativeMode() { return InputState::instance().relativeMouse().on(); }
 
 void releaseAllInput() {
     // Events still queued would press keys again after this.

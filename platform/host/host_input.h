@@ -26,14 +26,15 @@ void releaseMouseButton(int button);
 // What the window system says when the program's window gets or loses the
 // keyboard focus.
 void setWindowFocus(bool focused);
-// Whether the layer has asked for the mouse's own motion (relative mode)
-// rather than the desktop pointer's.
+// Whether SDL is in relative mode (the mouse's own motion rather than the
+// desktop pointer's): SDL's answer, or the scripted one (inputFaults().relativeMode).
 bool mouseInRelativeMode();
 
 // Every key and button up, at once.
 void releaseAllInput();
 
-// Scripted results of DirectInput8Create and the devices' steps (see InputFaults).
+// Scripted results of DirectInput8Create and the devices' steps (see InputFaults),
+// and SDL's answer to relative mode: the offscreen driver has none to give.
 platform::InputFaults& inputFaults();
 void clearInputFaults();
 // The next `count` reads of the keyboard (or the mouse) fail with DIERR_INPUTLOST.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -264,6 +265,69 @@ TEST_F(PipelinePixels, AlphaTestCutsOutZeroTexels) {
     EXPECT_EQ(pixel(115, 5) & 0x00FFFFFFu, 0x00FF0000u);
     EXPECT_EQ(pixel(215, 5), 0xFF00FF00u);
     texture->Release();
+}
+
+// The platform's alpha test compares the 8-bit alpha with the 8-bit
+// reference, so an alpha equal to the reference is equal and one a step away
+// is not, whichever way the alpha arrives. Each compare function is drawn on
+// a cleared target, one row per reference 0..255: a 256x1 texture of alphas
+// 0..255 across the row (texel i on pixel i), then, from the vertex colour,
+// the alphas one below, at and one above the reference on three pixels of
+// their own.
+TEST_F(PipelinePixels, AlphaTestComparesEveryAlphaWithTheReferenceExactly) {
+    constexpr uint32_t kClear = 0xFF00FF00, kTexelRgb = 0x00FFFFFF, kVertexRgb = 0x00FF0000;
+    constexpr int kVertexColumn = 300;
+    std::vector<uint32_t> alphas(256);
+    for (uint32_t a = 0; a < 256; ++a) alphas[a] = a << 24 | kTexelRgb;
+    IDirect3DTexture8* ramp = makeTexture(d.device(), 256, 1, D3DFMT_A8R8G8B8, alphas);
+    d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+
+    const struct {
+        DWORD func;
+        const char* name;
+        bool (*passes)(int alpha, int ref);
+    } functions[] = {
+        {D3DCMP_GREATEREQUAL, "GREATEREQUAL", [](int a, int r) { return a >= r; }},
+        {D3DCMP_GREATER, "GREATER", [](int a, int r) { return a > r; }},
+        {D3DCMP_LESSEQUAL, "LESSEQUAL", [](int a, int r) { return a <= r; }},
+        {D3DCMP_LESS, "LESS", [](int a, int r) { return a < r; }},
+        {D3DCMP_EQUAL, "EQUAL", [](int a, int r) { return a == r; }},
+        {D3DCMP_NOTEQUAL, "NOTEQUAL", [](int a, int r) { return a != r; }},
+        {D3DCMP_NEVER, "NEVER", [](int, int) { return false; }},
+        {D3DCMP_ALWAYS, "ALWAYS", [](int, int) { return true; }},
+    };
+    for (const auto& f : functions) {
+        d->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+        d->SetRenderState(D3DRS_ALPHAFUNC, f.func);
+        for (int ref = 0; ref < 256; ++ref) {
+            d->SetRenderState(D3DRS_ALPHAREF, DWORD(ref));
+            useTexture(ramp, D3DTOP_SELECTARG1);
+            d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+            drawScreenQuad(screenQuad(0, float(ref), 256, float(ref + 1), 0xFFFFFFFF));
+            d->SetTexture(0, nullptr);
+            d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+            for (int a = std::max(ref - 1, 0); a <= std::min(ref + 1, 255); ++a) {
+                const float x = float(kVertexColumn + a - ref);
+                drawScreenQuad(screenQuad(x, float(ref), x + 1, float(ref + 1), DWORD(a) << 24 | kVertexRgb));
+            }
+        }
+        const std::vector<uint32_t> shown = host::readBackBuffer();
+        const int width = host::backBufferWidth();
+        std::vector<std::string> wrong;
+        const auto check = [&](int x, int ref, int alpha, uint32_t drawnRgb, const char* source) {
+            const uint32_t expected = f.passes(alpha, ref) ? drawnRgb : kClear & 0x00FFFFFFu;
+            if ((shown[size_t(ref) * width + x] & 0x00FFFFFFu) != expected && wrong.size() < 8)
+                wrong.push_back(std::string(source) + " alpha " + std::to_string(alpha) + " against " +
+                                std::to_string(ref) + (expected == drawnRgb ? " did not draw" : " drew"));
+        };
+        for (int ref = 0; ref < 256; ++ref) {
+            for (int a = 0; a < 256; ++a) check(a, ref, a, kTexelRgb, "texture");
+            for (int a = std::max(ref - 1, 0); a <= std::min(ref + 1, 255); ++a)
+                check(kVertexColumn + a - ref, ref, a, kVertexRgb, "vertex");
+        }
+        EXPECT_TRUE(wrong.empty()) << f.name << ": " << ::testing::PrintToString(wrong);
+    }
+    ramp->Release();
 }
 
 TEST_F(PipelinePixels, BlendingAtHalfAlphaMixesEvenly) {

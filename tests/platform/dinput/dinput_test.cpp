@@ -62,6 +62,14 @@ protected:
     IDirectInputDevice8A* mouse = nullptr;
 };
 
+// What is done, and whether SDL is in relative mode once the next read has
+// pumped the events.
+struct RelativeModeStep {
+    const char* what;
+    std::function<void()> act;
+    bool relative;
+};
+
 }  // namespace
 
 TEST_F(DirectInputTest, EveryCreationStepAnswersDiOkAndRepeatsAnswerNoEffect) {
@@ -287,8 +295,10 @@ TEST_F(DirectInputTest, EnumerationOffersTheSystemDevicesAndOnlyAttachedControll
 
 // The mouse is the game's own device (relative mode) exactly while a mouse
 // device is acquired and the window has the focus; the desktop has its pointer
-// otherwise. Motion reaches an acquired device in either mode.
+// otherwise. Motion reaches an acquired device in either mode. SDL is
+// scripted to do as asked: the offscreen driver has no relative mode.
 TEST_F(DirectInputTest, TheMouseIsTheGamesWhileAcquiredAndFocusedAndTheDesktopsOtherwise) {
+    host::inputFaults().relativeMode.emplace();
     host::setWindowFocus(true);
     keyboard = makeDevice(GUID_SysKeyboard, c_dfDIKeyboard);
     BYTE keys[256];
@@ -300,12 +310,7 @@ TEST_F(DirectInputTest, TheMouseIsTheGamesWhileAcquiredAndFocusedAndTheDesktopsO
     ASSERT_EQ(di->CreateDevice(GUID_SysMouse, &second, nullptr), DI_OK);
     ASSERT_EQ(second->SetDataFormat(&c_dfDIMouse), DI_OK);
 
-    struct Step {
-        const char* what;
-        std::function<void()> act;
-        bool relative;
-    };
-    const Step steps[] = {
+    const RelativeModeStep steps[] = {
         {"mouse acquired with the focus", [] {}, true},
         {"focus lost", [] { host::setWindowFocus(false); }, false},
         {"focus back", [] { host::setWindowFocus(true); }, true},
@@ -319,7 +324,7 @@ TEST_F(DirectInputTest, TheMouseIsTheGamesWhileAcquiredAndFocusedAndTheDesktopsO
         {"acquired while unfocused", [&] { host::setWindowFocus(false); readKeys(keys); mouse->Acquire(); }, false},
         {"focus back to an acquired mouse", [] { host::setWindowFocus(true); }, true},
     };
-    for (const Step& step : steps) {
+    for (const RelativeModeStep& step : steps) {
         step.act();
         readKeys(keys);  // the window system's news arrives with the next read
         EXPECT_EQ(host::mouseInRelativeMode(), step.relative) << step.what;
@@ -335,4 +340,55 @@ TEST_F(DirectInputTest, TheMouseIsTheGamesWhileAcquiredAndFocusedAndTheDesktopsO
     mouse = nullptr;
     readKeys(keys);
     EXPECT_FALSE(host::mouseInRelativeMode()) << "released";
+}
+
+// SDL's mode is what counts, never what was asked for: SDL refusing (or
+// leaving relative mode by itself) is seen as it is, and SDL is asked again
+// at the next event, whatever that event is.
+TEST_F(DirectInputTest, RelativeModeIsWhatSdlDidAndSdlIsAskedAgainUntilItFollows) {
+    host::inputFaults().relativeMode.emplace();
+    platform::ScriptedRelativeMode& sdl = *host::inputFaults().relativeMode;
+    host::setWindowFocus(true);
+    sdl.grants = false;
+    makeDevices();
+
+    const RelativeModeStep steps[] = {
+        {"refused while acquired and focused", [] {}, false},
+        {"SDL would follow now; a mouse motion: asked again", [&] {
+             sdl.grants = true;
+             host::moveMouse(1, 0);
+         }, true},
+        {"SDL left relative mode by itself; a key press", [&] {
+             sdl.on = false;
+             host::pressKey(DIK_SPACE);
+         }, true},
+        {"refused to let go when unacquired", [&] {
+             sdl.grants = false;
+             mouse->Unacquire();
+         }, true},
+        {"let go at the next event", [&] {
+             sdl.grants = true;
+             host::releaseKey(DIK_SPACE);
+         }, false},
+    };
+    BYTE keys[256];
+    for (const RelativeModeStep& step : steps) {
+        step.act();
+        readKeys(keys);
+        EXPECT_EQ(host::mouseInRelativeMode(), step.relative) << step.what;
+    }
+}
+
+// Unscripted, SDL itself is asked: the offscreen driver the tests run on has
+// no relative mode, and the mouse is not taken for the game's.
+TEST_F(DirectInputTest, TheOffscreenDriversRefusalOfRelativeModeIsSeen) {
+    host::setWindowFocus(true);
+    makeDevices();
+    BYTE keys[256];
+    readKeys(keys);
+    EXPECT_FALSE(host::mouseInRelativeMode());
+    host::moveMouse(2, 0);
+    readKeys(keys);
+    EXPECT_FALSE(host::mouseInRelativeMode()) << "asked again and refused again";
+    EXPECT_EQ(readMouse().lX, 2) << "the pointer's motion still reaches the device";
 }
