@@ -12,8 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -28,7 +27,7 @@ public:
         m_path = mkdtemp(pattern);
         chmod(m_path.c_str(), 0755);
     }
-    ~NodeDirectory() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    ~NodeDirectory() { std::filesystem::remove_all(m_path); }
     const std::string& path() const { return m_path; }
 
     // A node anyone may open (mode 0644) or no one but root (mode 0000).
