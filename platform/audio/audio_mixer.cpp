@@ -35,21 +35,33 @@ constexpr int kDeviceBlockFrames = 1024;
 // the process mixer's lock held.
 bool firstTimeSaid(const std::string& why) { return processMixer().told.insert(why).second; }
 
-// Why the output did not open, SDL's reason being `sdlError`: on a machine
+std::string couldNotOpen(const std::string& reason) {
+    return "the sound output could not be opened: " + reason;
+}
+
+// Says a failure the first time it happens: the audio library's lines about
+// it (when given), then ours.
+void sayFirstTime(const std::string& error, HeldAlsaMessages* alsaLines) {
+    if (!firstTimeSaid(error)) return;
+    if (alsaLines) alsaLines->writeOut();
+    std::fprintf(stderr, "platform: %s\n", error.c_str());
+}
+
+// Why the device did not open, SDL's reason being `sdlError`: on a machine
 // without a sound card there is nothing to open. (The audio library's device
 // list cannot decide this: on ALSA it leaves out a broken default device.)
-std::string whyTheOutputDidNotOpen(const std::string& sdlError) {
+std::string whyTheDeviceDidNotOpen(const std::string& sdlError) {
     const SoundCardCheck cards = checkSoundCards();
     switch (cards.found) {
     case SoundCardCheck::Found::None:
         return AudioMixer::kNoSoundDevice;
     case SoundCardCheck::Found::NotPermitted:
-        return "the sound output could not be opened: " + sdlError +
-               "; the sound card is there but this user may not use it (" + cards.why + ")";
+        return couldNotOpen(sdlError + "; the sound card is there but this user may not use it (" + cards.why +
+                            ")");
     case SoundCardCheck::Found::Usable:
         break;
     }
-    return "the sound output could not be opened: " + sdlError;
+    return couldNotOpen(sdlError);
 }
 
 }  // namespace
@@ -121,8 +133,8 @@ std::shared_ptr<AudioMixer> AudioMixer::openDevice(std::string& error) {
     if (!startSdlQuietly(SDL_INIT_AUDIO, sdlError)) {
         // No driver to play on (one the environment names that SDL does not
         // know, or a sound server that is not running).
-        error = std::string("the sound output could not be opened: ") + sdlError;
-        if (firstTimeSaid(error)) std::fprintf(stderr, "platform: %s\n", error.c_str());
+        error = couldNotOpen(sdlError);
+        sayFirstTime(error, nullptr);
         return nullptr;
     }
     std::shared_ptr<AudioMixer> mixer(new AudioMixer(kDefaultRate, 0));
@@ -139,15 +151,12 @@ std::shared_ptr<AudioMixer> AudioMixer::openDevice(std::string& error) {
     // device wants, so the mix format stays fixed.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-        error = whyTheOutputDidNotOpen(SDL_GetError());
+        error = whyTheDeviceDidNotOpen(SDL_GetError());
         // Without a sound card the open could only fail, and what the audio
         // library says about it only repeats that: the clients are told, and
         // play silent. Any other failure is a fault to see: what failed, the
         // audio library's lines first.
-        if (error != kNoSoundDevice && firstTimeSaid(error)) {
-            alsaMessages.writeOut();
-            std::fprintf(stderr, "platform: %s\n", error.c_str());
-        }
+        if (error != kNoSoundDevice) sayFirstTime(error, &alsaMessages);
         alsaMessages.discard();
         return nullptr;
     }

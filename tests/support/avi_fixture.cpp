@@ -235,8 +235,8 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
 
     auto videoList = [&] {
         const size_t strl = w.begin("LIST", "strl");
-        streamHeader(w, "vids", spec.mpeg4 ? "FMP4" : "DIB ", 1, uint32_t(spec.fps), uint32_t(spec.frames), frameBytes, 0,
-                     spec.width, spec.height);
+        streamHeader(w, "vids", spec.mpeg4 ? "FMP4" : "DIB ", 1, uint32_t(spec.fps), uint32_t(spec.frames),
+                     frameBytes, 0, spec.width, spec.height);
         const size_t strf = w.begin("strf");
         w.u32(40);
         w.u32(uint32_t(spec.width));
