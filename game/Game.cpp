@@ -158,7 +158,11 @@ int InitGame() {
     g_App.CreateD3D();
     D3DDISPLAYMODE mode = {800, 600, 60, D3DFMT_A8R8G8B8};
     if (!g_App.InitFullscreen(&mode, D3DDEVTYPE_HAL, g_hWnd)) {
-        std::fprintf(stderr, "rockshooter: no full-screen 800x600 device could be made\n");
+        // Without a window the platform has said which display it could not open.
+        if (!g_hWnd)
+            std::fprintf(stderr, "rockshooter: start-up stopped: the game's window could not be opened\n");
+        else
+            std::fprintf(stderr, "rockshooter: no full-screen 800x600 device could be made\n");
         return 0;
     }
     IDirect3DDevice8* pDevice = g_App.m_pDevice;

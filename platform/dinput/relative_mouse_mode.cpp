@@ -31,7 +31,7 @@ void RelativeMouseMode::focusLost() {
 
 void RelativeMouseMode::update() {
     const bool want = wanted();
-    if (on() != want) askSdl(want);
+    if (on() != want) askSdlToSwitch(want);
 }
 
 bool RelativeMouseMode::on() const {
@@ -39,15 +39,15 @@ bool RelativeMouseMode::on() const {
     return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetRelativeMouseMode();
 }
 
-void RelativeMouseMode::askSdl(bool on) {
+void RelativeMouseMode::askSdlToSwitch(bool relative) {
     if (m_script) {
-        if (m_script->grants) m_script->on = on;
+        if (m_script->grants) m_script->on = relative;
         return;
     }
     // Turning it off also lets go of the pointer's grab and shows the pointer
     // again, unless the program itself hid it (ShowCursor). Whether SDL did
     // it is read back from SDL, not from this call's result.
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
 }
 
 }  // namespace platform

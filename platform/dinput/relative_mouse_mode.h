@@ -47,7 +47,7 @@ public:
 
 private:
     bool wanted() const { return m_acquiredDevices > 0 && m_focused; }
-    void askSdl(bool on);
+    void askSdlToSwitch(bool relative);
 
     std::optional<ScriptedRelativeMode>& m_script;
     int m_acquiredDevices = 0;

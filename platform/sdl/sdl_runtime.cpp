@@ -1,18 +1,17 @@
 #include "sdl_runtime.h"
 
+#include "video_start.h"
+
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
 namespace platform {
-
-void chooseHeadlessDriversIfNoDisplay() {
-    const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (!hasDisplay && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-}
 
 void leaveTheSoftwareRasteriserOneCoreShort() {
     if (std::getenv("LP_NUM_THREADS")) return;
@@ -21,13 +20,27 @@ void leaveTheSoftwareRasteriserOneCoreShort() {
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 
+namespace {
+
+// Every caller that needs SDL asks for it; a refusal is said the first time.
+void sayOnce(const std::string& what) {
+    static std::mutex lock;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> guard(lock);
+    if (said.insert(what).second) std::fprintf(stderr, "platform: %s\n", what.c_str());
+}
+
+}  // namespace
+
 bool startSdlQuietly(uint32_t subsystems, std::string& why) {
     if (SDL_WasInit(subsystems) == subsystems) return true;
-    chooseHeadlessDriversIfNoDisplay();
-    if (subsystems & SDL_INIT_VIDEO) leaveTheSoftwareRasteriserOneCoreShort();
     // Our tick counter and input are our own; SDL must not install signal
     // handlers that would turn Ctrl+C into a quit event we never asked for.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (subsystems & SDL_INIT_VIDEO) {
+        leaveTheSoftwareRasteriserOneCoreShort();
+        if (!startVideo(why)) return false;
+    }
     if (SDL_InitSubSystem(subsystems) != 0) {
         why = SDL_GetError();
         return false;
@@ -37,8 +50,12 @@ bool startSdlQuietly(uint32_t subsystems, std::string& why) {
 
 bool ensureSdl(uint32_t subsystems) {
     std::string why;
+    if ((subsystems & SDL_INIT_VIDEO) && !startSdlQuietly(SDL_INIT_VIDEO, why)) {
+        sayOnce(why);
+        return false;
+    }
     if (startSdlQuietly(subsystems, why)) return true;
-    std::fprintf(stderr, "platform: SDL could not start: %s\n", why.c_str());
+    sayOnce("SDL could not start: " + why);
     return false;
 }
 

@@ -7,15 +7,13 @@
 namespace platform {
 
 // Starts the given SDL subsystems (SDL_INIT_* flags) if they are not yet running.
-// Returns false, and writes SDL's reason to stderr, when SDL refuses.
+// Video starts only on a display the player can see (video_start.h).
+// Returns false, and writes the reason to stderr once per process, when SDL
+// refuses: a display that could not be opened is named, whoever asks.
 bool ensureSdl(uint32_t subsystems);
-// The same, for a caller that says the failure in its own words: SDL's
-// reason goes to `why`, nothing is written.
+// The same, for a caller that says the failure in its own words: the reason
+// goes to `why` (SDL's own; for video, the displays tried), nothing is written.
 bool startSdlQuietly(uint32_t subsystems, std::string& why);
-
-// Selects headless drivers when the process has no display to talk to, so that
-// nothing probes for servers that are not there.
-void chooseHeadlessDriversIfNoDisplay();
 
 // Without a GPU, Mesa's software rasteriser fills pixels on one thread per
 // core by default, which leaves the program's own thread (transforming,

@@ -213,12 +213,10 @@ cd "$run_dir"
 # Under the leak checker (scripts/test's sanitizer pass) its tally of the
 # suppressions it used is not the game's to say; a leak is still reported.
 lsan_options="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
-# Only X11: should the server not be reached, SDL would go on to an offscreen
-# window that nobody sees, and the test would wait for it in vain.
 # The desktop's pointer in the bottom-right corner: it can go no further
 # right or down, but the mouse can.
 xdotool mousemove 1279 719
-env "${sound_env[@]}" SDL_VIDEODRIVER=x11 LSAN_OPTIONS="$lsan_options" "$game" \
+env -u SDL_VIDEODRIVER "${sound_env[@]}" LSAN_OPTIONS="$lsan_options" "$game" \
   >"$out/game.out" 2>"$out/game.err" &
 game_pid=$!
 

@@ -592,7 +592,9 @@ TEST_F(RockFixture, SizeFactorDecidesScoreSplitAndFragmentHitPoints) {
         EXPECT_EQ(1, Shoot());
         EXPECT_EQ(c.score, ship.m_nScore);
         EXPECT_EQ(c.splits ? 4 : 0, LiveCount(field));
-        if (!c.splits) EXPECT_EQ(0, field.m_pRocks[0].m_nHitPoints) << "a free slot, not one below 0";
+        if (!c.splits) {
+            EXPECT_EQ(0, field.m_pRocks[0].m_nHitPoints) << "a free slot, not one below 0";
+        }
         for (int i = 0; i < LiveCount(field); ++i) {
             EXPECT_EQ(c.fragmentHitPoints, field.m_pRocks[i].m_nHitPoints);
             EXPECT_EQ(c.scale / 2.0f, field.m_pRocks[i].m_fScaleX);
