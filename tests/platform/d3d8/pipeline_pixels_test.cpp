@@ -188,6 +188,39 @@ TEST_F(PipelinePixels, PointLightReachesOnlyAsFarAsItsRange) {
     EXPECT_EQ(pixel(rightX, 300), 0xFF000000u) << "outside the range: unlit";
 }
 
+// The game's light list switches lights off and on by index and keeps their
+// records: a red light stays on while a green one is switched off and on
+// again, over a grey ambient that shows the square is drawn either way.
+TEST_F(PipelinePixels, LightEnableSwitchesOnlyItsOwnLightOffAndOnAgain) {
+    useCamera();
+    d->SetRenderState(D3DRS_AMBIENT, 0xFF202020);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    D3DLIGHT8 red{};
+    red.Type = D3DLIGHT_DIRECTIONAL;
+    red.Diffuse = {0.5f, 0, 0, 0};
+    red.Direction = {0, 0, 1};
+    D3DLIGHT8 green = red;
+    green.Diffuse = {0, 0.5f, 0, 0};
+    d->SetLight(0, &red);
+    d->LightEnable(0, TRUE);
+    d->SetLight(3, &green);
+    d->LightEnable(3, TRUE);
+
+    const struct Step {
+        BOOL greenOn;
+        int greenLevel;  // ambient 0x20, plus 0x80 while the green light shines
+    } steps[] = {{TRUE, 0xA0}, {FALSE, 0x20}, {TRUE, 0xA0}};
+    for (const Step& step : steps) {
+        d->LightEnable(3, step.greenOn);
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(drawLitSquare(0, 0, 10, 1), D3D_OK);
+        const uint32_t lit = pixel(400, 300);
+        EXPECT_NEAR(channel(lit, 16), 0xA0, 1) << "red light, green switched " << step.greenOn;
+        EXPECT_NEAR(channel(lit, 8), step.greenLevel, 1) << "green switched " << step.greenOn;
+        EXPECT_NEAR(channel(lit, 0), 0x20, 1) << "green switched " << step.greenOn;
+    }
+}
+
 // The billboard and particle formats: texture coordinates after a colour,
 // and a lit vertex with no texture coordinates sampling its 1x1 texture.
 TEST_F(PipelinePixels, BillboardAndParticleFormatsDraw) {
