@@ -19,7 +19,6 @@ namespace {
 struct ProcessMixer {
     std::mutex mutex;
     std::weak_ptr<AudioMixer> current;
-    std::string lastError;
     std::set<std::string> told;  // the failures written to stderr so far
 };
 
@@ -47,21 +46,29 @@ void sayFirstTime(const std::string& error, HeldAlsaMessages* alsaLines) {
     std::fprintf(stderr, "platform: %s\n", error.c_str());
 }
 
-// Why the device did not open, SDL's reason being `sdlError`: on a machine
-// without a sound card there is nothing to open. (The audio library's device
-// list cannot decide this: on ALSA it leaves out a broken default device.)
-std::string whyTheDeviceDidNotOpen(const std::string& sdlError) {
+// Why the device did not open, and whether the audio library's own lines
+// about it come before ours.
+struct DeviceFailure {
+    std::string why;
+    bool withAlsaLines;
+};
+
+// SDL's reason is `sdlError`. On a machine without a sound card there is
+// nothing to open. Nor does ALSA see a card this user may not use: its lines
+// and SDL's reason then say there is no card, the opposite of what we say.
+// (The audio library's device list cannot decide this: on ALSA it leaves out
+// a broken default device.)
+DeviceFailure whyTheDeviceDidNotOpen(const std::string& sdlError) {
     const SoundCardCheck cards = checkSoundCards();
     switch (cards.found) {
     case SoundCardCheck::Found::None:
-        return AudioMixer::kNoSoundDevice;
+        return {AudioMixer::kNoSoundDevice, false};
     case SoundCardCheck::Found::NotPermitted:
-        return couldNotOpen(sdlError + "; the sound card is there but this user may not use it (" + cards.why +
-                            ")");
+        return {couldNotOpen("the sound card is there but this user may not use it (" + cards.why + ")"), false};
     case SoundCardCheck::Found::Usable:
         break;
     }
-    return couldNotOpen(sdlError);
+    return {couldNotOpen(sdlError), true};
 }
 
 }  // namespace
@@ -98,16 +105,9 @@ std::shared_ptr<AudioMixer> AudioMixer::shared(std::string* why) {
     if (auto existing = process.current.lock()) return existing;
     std::string error;
     auto mixer = openDevice(error);
-    process.lastError = error;
     process.current = mixer;
     if (why) *why = error;
     return mixer;
-}
-
-std::string AudioMixer::lastError() {
-    ProcessMixer& process = processMixer();
-    std::lock_guard<std::mutex> guard(process.mutex);
-    return process.lastError;
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::installManual(int sampleRate) {
@@ -122,7 +122,6 @@ bool AudioMixer::startOver() {
     ProcessMixer& process = processMixer();
     std::lock_guard<std::mutex> guard(process.mutex);
     if (!process.current.expired()) return false;
-    process.lastError.clear();
     process.told.clear();
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return true;
@@ -151,12 +150,13 @@ std::shared_ptr<AudioMixer> AudioMixer::openDevice(std::string& error) {
     // device wants, so the mix format stays fixed.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-        error = whyTheDeviceDidNotOpen(SDL_GetError());
+        const DeviceFailure failure = whyTheDeviceDidNotOpen(SDL_GetError());
+        error = failure.why;
         // Without a sound card the open could only fail, and what the audio
         // library says about it only repeats that: the clients are told, and
         // play silent. Any other failure is a fault to see: what failed, the
-        // audio library's lines first.
-        if (error != kNoSoundDevice) sayFirstTime(error, &alsaMessages);
+        // audio library's lines first when they say something true.
+        if (error != kNoSoundDevice) sayFirstTime(error, failure.withAlsaLines ? &alsaMessages : nullptr);
         alsaMessages.discard();
         return nullptr;
     }

@@ -60,16 +60,14 @@ public:
     // nothing else has been written. Every other reason (the audio library
     // cannot start, a card whose device cannot open or that this user may not
     // use, a broken default device) has been written to stderr once, in one
-    // line of ours after the audio library's own lines.
+    // line of ours; the audio library's own lines come before it, except for
+    // a card this user may not use, of which they only say there is no card.
     static constexpr const char* kNoSoundDevice = "no sound device";
 
     // The process's mixer, opened on SDL's audio output on first use (or the
     // manual one a test installed). nullptr when no output can be opened,
-    // with the reason in `why` (when given) and in lastError(); a later call
-    // tries again. A caller that acts on the reason takes it from `why`:
-    // lastError() may already hold another thread's.
+    // with the reason in `why` (when given); a later call tries again.
     static std::shared_ptr<AudioMixer> shared(std::string* why = nullptr);
-    static std::string lastError();
 
     // Tests: makes a mixer with no device and no thread the process's mixer,
     // so that later shared() calls return it. Call it before any client asks
@@ -79,8 +77,8 @@ public:
 
     // Tests: the process's audio as at start-up. Stops SDL's audio, so that
     // the next shared() starts it with the driver the environment names then,
-    // and forgets the last error and which failures have been told. Refused
-    // (false, nothing done) while a client still holds the process's mixer.
+    // and forgets which failures have been told. Refused (false, nothing
+    // done) while a client still holds the process's mixer.
     static bool startOver();
 
     ~AudioMixer();

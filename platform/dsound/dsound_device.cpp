@@ -116,8 +116,6 @@ HRESULT DirectSoundCreate8(const GUID* device, LPDIRECTSOUND8* directSound, IUnk
             --faults.creationsOutOfMemory;
             throw std::bad_alloc();
         }
-        // The reason comes with the answer: the mixer's last error may be
-        // another thread's by the time it could be read.
         std::string why;
         auto mixer = platform::AudioMixer::shared(&why);
         if (!mixer) {

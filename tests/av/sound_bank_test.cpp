@@ -433,13 +433,31 @@ TEST_F(SoundBankWithoutDevice, WindowlessSetUpFails) {
     EXPECT_EQ(mixer.use_count(), 1);
 }
 
-// A machine without a sound card. The game is told once that it plays
-// silent, and nothing else is written: neither ALSA's own complaints nor a
-// line per sound that cannot load.
-TEST_F(SoundBankWithoutDevice, ASoundlessMachineHearsOnceThatTheGamePlaysSilent) {
-    pretendSoundCard(false);
-    useAlsaSetUpBy("");
-    EXPECT_EQ(initSoundSays(), "rockshooter: no sound device; the game plays silent\n");
+// Where ALSA sees no card: a machine without one, or a card this user may
+// not use. ALSA's own complaints (that there is no card) are not written,
+// nor a line per sound that cannot load: the game says once that it plays
+// silent, after the platform's one line on a card that is there.
+TEST_F(SoundBankWithoutDevice, WhereAlsaSeesNoCardOnlyOurLinesAreSaid) {
+    using Found = platform::SoundCardCheck::Found;
+    const struct {
+        const char* what;
+        platform::SoundCardCheck cards;
+        const char* said;
+    } cases[] = {
+        {"no card", {Found::None, ""}, "rockshooter: no sound device; the game plays silent\n"},
+        {"a card this user may not use",
+         {Found::NotPermitted, "/dev/snd/controlC0: Permission denied"},
+         "platform: the sound output could not be opened: the sound card is there but this user may not use it "
+         "(/dev/snd/controlC0: Permission denied)\n"
+         "rockshooter: the sound device could not be opened; the game plays silent\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_bSoundFirstInit = 1;
+        pretendSoundCards(c.cards);
+        useAlsaSetUpBy("");
+        EXPECT_EQ(initSoundSays(), c.said);
+    }
 }
 
 // A machine with a sound card whose default device is broken (an ~/.asoundrc

@@ -20,8 +20,9 @@
 #           without a sound card: the one line that says there is no sound
 #           device and the game plays silent, and nothing else. On a machine
 #           with one (this user may use it or not), that is a card whose output
-#           cannot open: ALSA's own lines, the platform's line naming what
-#           failed, and the game's line that the device could not be opened.
+#           cannot open: ALSA's own lines (none for a card this user may not
+#           use), the platform's line naming what failed, and the game's line
+#           that the device could not be opened.
 #
 # Every step waits for what the game shows (or for the process to end), never
 # for a fixed time: on a loaded machine a frame can take far longer than its
@@ -39,18 +40,19 @@ for tool in Xvfb xdotool import "$convert"; do
   command -v "$tool" >/dev/null || { echo "play_on_x11: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
 # A sound card as the game counts them: a control device that can be opened,
-# or one that is there but refused to this user (ALSA alone would not count it).
+# or one that is there but refused to this user (ALSA alone would not count
+# it), for want of permission (EACCES) or by a container's device rules (EPERM).
 has_sound_card() {
   local control refusal
   for control in /dev/snd/controlC*; do
     [ -e "$control" ] || continue
     refusal=$(LC_ALL=C bash -c ': <"$1"' - "$control" 2>&1) && return 0
-    case "$refusal" in *"Permission denied"*) return 0 ;; esac
+    case "$refusal" in *"Permission denied"* | *"Operation not permitted"*) return 0 ;; esac
   done
   return 1
 }
-# The game's stderr when the card's output cannot open: ALSA's lines, then the
-# platform's one, then the game's.
+# The game's stderr when the card's output cannot open: ALSA's lines (if any),
+# then the platform's one, then the game's.
 cannot_open_said() {
   awk -v last="rockshooter: the sound device could not be opened; the game plays silent" '
     { lines[NR] = $0 }

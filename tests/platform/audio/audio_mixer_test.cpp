@@ -20,17 +20,22 @@ namespace {
 class AudioMixer : public testenv::AudioDriverTest {
 protected:
     // Opens the mixer on ALSA set up by `config` (nothing but that file) and
-    // returns what the process wrote to stderr meanwhile; asks twice, as the
-    // game's sound bank and its video do.
-    std::string openOnAlsaSetUpBy(const std::string& config) {
+    // returns what the process wrote to stderr meanwhile, the reason the
+    // open gave in `why`; asks twice, as the game's sound bank and its video
+    // do, and hears the same reason both times.
+    std::string openOnAlsaSetUpBy(const std::string& config, std::string* why = nullptr) {
         useAlsaSetUpBy(config);
-        return openTwice();
+        return openTwice(why);
     }
-    std::string openTwice() {
+    std::string openTwice(std::string* why = nullptr) {
+        std::string first, second;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(platform::AudioMixer::shared(), nullptr);
-        EXPECT_EQ(platform::AudioMixer::shared(), nullptr);
-        return testing::internal::GetCapturedStderr();
+        EXPECT_EQ(platform::AudioMixer::shared(&first), nullptr);
+        EXPECT_EQ(platform::AudioMixer::shared(&second), nullptr);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(second, first);
+        if (why) *why = first;
+        return said;
     }
 };
 
@@ -89,10 +94,11 @@ TEST_F(AudioMixer, EveryClientSharesTheOneMixer) {
 TEST_F(AudioMixer, SdlDevicePullsTheMixOnItsOwnThread) {
     pretendSoundCard(false);
     useDriver("dummy");
+    std::string why;
     testing::internal::CaptureStderr();
-    auto mixer = platform::AudioMixer::shared();
+    auto mixer = platform::AudioMixer::shared(&why);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    ASSERT_NE(mixer, nullptr) << platform::AudioMixer::lastError();
+    ASSERT_NE(mixer, nullptr) << why;
     EXPECT_FALSE(mixer->isManual());
     EXPECT_EQ(mixer->sampleRate(), platform::AudioMixer::kDefaultRate);
     EXPECT_EQ(platform::AudioMixer::shared(), mixer) << "one device for the process";
@@ -150,45 +156,52 @@ using Found = platform::SoundCardCheck::Found;
 // What is said when the output cannot open, for what the machine has and how
 // ALSA is set up. Without a sound card, whatever ALSA is set up with, the
 // output could only fail: what ALSA says about it stays unsaid, and the
-// clients tell the user. With a card (one this user may not use too) the
-// fault is named, ALSA's own lines first, once however often a client asks;
-// a broken default device, which the audio library does not even list, is not
-// called "no sound device".
+// clients tell the user. With a card the fault is named, ALSA's own lines
+// first, once however often a client asks; a broken default device, which
+// the audio library does not even list, is not called "no sound device".
+// ALSA does not see a card this user may not use: its lines, and SDL's
+// reason, would say there is no card, so the one line is ours alone.
 TEST_F(AudioMixer, WhatIsSaidWhenTheOutputCannotOpen) {
+    constexpr const char* kNoSoundDevice = platform::AudioMixer::kNoSoundDevice;
     const struct {
         const char* what;
         platform::SoundCardCheck cards;
         const char* alsaConfig;
-        const char* firstAlsaLineNames;  // null: nothing said, no sound device
-        const char* reasonEndsWith;
+        const char* firstAlsaLineNames;  // null: ALSA's lines held back
+        const char* why;                 // null: SDL's reason after ours
     } cases[] = {
-        {"no card, no configuration", {Found::None, ""}, "", nullptr, nullptr},
-        {"no card, a broken default device", {Found::None, ""}, kBrokenDefault, nullptr, nullptr},
+        {"no card, no configuration", {Found::None, ""}, "", nullptr, kNoSoundDevice},
+        {"no card, a broken default device", {Found::None, ""}, kBrokenDefault, nullptr, kNoSoundDevice},
         {"a card, a listed device that cannot open", {Found::Usable, ""}, kListedButMissing,
          "Unknown PCM nothere", nullptr},
         {"a card, a broken default device", {Found::Usable, ""}, kBrokenDefault, "Unknown PCM nosuchpcm",
          nullptr},
         {"a card this user may not use", {Found::NotPermitted, "/dev/snd/controlC0: Permission denied"},
-         kBrokenDefault, "Unknown PCM nosuchpcm",
-         "; the sound card is there but this user may not use it (/dev/snd/controlC0: Permission denied)"},
+         kBrokenDefault, nullptr,
+         "the sound output could not be opened: the sound card is there but this user may not use it "
+         "(/dev/snd/controlC0: Permission denied)"},
+        {"a card a container's device rules refuse",
+         {Found::NotPermitted, "/dev/snd/controlC1: Operation not permitted"}, "", nullptr,
+         "the sound output could not be opened: the sound card is there but this user may not use it "
+         "(/dev/snd/controlC1: Operation not permitted)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         pretendSoundCards(c.cards);
-        const std::string said = openOnAlsaSetUpBy(c.alsaConfig);
-        const std::string why = platform::AudioMixer::lastError();
-        if (!c.firstAlsaLineNames) {
+        std::string why;
+        const std::string said = openOnAlsaSetUpBy(c.alsaConfig, &why);
+        if (c.why == kNoSoundDevice) {
+            EXPECT_EQ(why, kNoSoundDevice);
             EXPECT_EQ(said, "");
-            EXPECT_EQ(why, platform::AudioMixer::kNoSoundDevice);
             continue;
         }
-        EXPECT_EQ(why.rfind("the sound output could not be opened: ", 0), 0u) << why;
-        if (c.reasonEndsWith) {
-            const std::string end = c.reasonEndsWith;
-            EXPECT_TRUE(why.size() > end.size() && why.compare(why.size() - end.size(), end.size(), end) == 0)
-                << why;
+        if (c.why) {
+            EXPECT_EQ(why, c.why);
+        } else {
+            EXPECT_EQ(why.rfind("the sound output could not be opened: ", 0), 0u) << why;
         }
-        EXPECT_EQ(afterAlsaLines(said, c.firstAlsaLineNames), "platform: " + why + "\n");
+        const std::string ours = "platform: " + why + "\n";
+        EXPECT_EQ(c.firstAlsaLineNames ? afterAlsaLines(said, c.firstAlsaLineNames) : said, ours);
     }
 }
 
@@ -198,8 +211,8 @@ TEST_F(AudioMixer, WhatIsSaidWhenTheOutputCannotOpen) {
 TEST_F(AudioMixer, ADriverThatCannotStartIsSaidOnceInOurWords) {
     pretendSoundCard(false);
     useDriver("no-such-driver");
-    const std::string said = openTwice();
-    const std::string why = platform::AudioMixer::lastError();
+    std::string why;
+    const std::string said = openTwice(&why);
     EXPECT_EQ(why.rfind("the sound output could not be opened: ", 0), 0u) << why;
     EXPECT_NE(why.find("no-such-driver"), std::string::npos) << "SDL's reason names the driver: " << why;
     EXPECT_EQ(said, "platform: " + why + "\n");
@@ -216,8 +229,9 @@ TEST_F(AudioMixer, StartingOverTellsAFailureAgainAndReadsTheDriverAnew) {
     EXPECT_EQ(openTwice(), first);
 
     useDriver("dummy");
-    auto mixer = platform::AudioMixer::shared();
-    ASSERT_NE(mixer, nullptr) << platform::AudioMixer::lastError();
+    std::string why;
+    auto mixer = platform::AudioMixer::shared(&why);
+    ASSERT_NE(mixer, nullptr) << why;
     EXPECT_FALSE(mixer->isManual());
     EXPECT_FALSE(platform::AudioMixer::startOver()) << "refused while a client holds the mixer";
     mixer.reset();
