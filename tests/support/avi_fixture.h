@@ -1,7 +1,8 @@
 // Small AVI files for the video tests: uncompressed 24-bit video (rows
 // bottom-up, or top-down on request) or MPEG-4 part 2 video, and optional
 // 16-bit PCM sound, with an index, written the way common AVI writers lay
-// them out.
+// them out. A clip that cannot be made as asked (no MPEG-4 part 2 encoder in
+// this FFmpeg) throws std::runtime_error saying why.
 #pragma once
 
 #include <cstdint>
