@@ -92,6 +92,8 @@ public:
     HRESULT CheckMediaType(const CMediaType* type) override;
     HRESULT GetMediaType(int position, CMediaType* type) override;
     bool Usable() const { return m_major != GUID_NULL && m_codec && !m_absurdTiming; }
+    bool IsVideo() const { return m_major == MEDIATYPE_Video; }
+    bool CodecKnown() const { return m_codec && avcodec_find_decoder(m_codec->codec_id); }
 
     // The streaming thread's work: read this stream from `start` to its end.
     void Stream(const std::string& path, REFERENCE_TIME start, REFERENCE_TIME duration,
@@ -109,7 +111,7 @@ private:
     MediaLog* m_log;
 };
 
-class AviSplitter final : public CBaseFilter, public SeekableSource {
+class AviSplitter final : public CBaseFilter, public SeekableSource, public StreamSplitter {
 public:
     AviSplitter() : CBaseFilter("AVI splitter", nullptr, &m_lock, CLSID_AviSplitter) {
         m_input = std::make_unique<SplitterInputPin>(this, &m_lock);
@@ -129,12 +131,14 @@ public:
 
     REFERENCE_TIME Duration() override { return m_duration; }
     void SetStartPosition(REFERENCE_TIME position) override { m_startPosition = position; }
+    void NoStreamConnected() override;
 
     HRESULT OpenFile(const std::string& path);
     void CloseFile();
 
 private:
     void StopStreaming();
+    std::string WhyNoVideo() const;
 
     CCritSec m_lock;
     std::unique_ptr<SplitterInputPin> m_input;
@@ -272,6 +276,22 @@ HRESULT AviSplitter::OpenFile(const std::string& path) {
     m_path = path;
     opening.opened();
     return S_OK;
+}
+
+void AviSplitter::NoStreamConnected() {
+    const std::string why = WhyNoVideo();
+    if (!why.empty()) reportUnusableFile("video", m_path, why);
+}
+
+// Empty when the file holds a video stream some decoder knows: then the
+// file is not what kept it from the renderer.
+std::string AviSplitter::WhyNoVideo() const {
+    bool video = false;
+    for (const auto& pin : m_outputs) {
+        if (pin->IsVideo() && pin->CodecKnown()) return "";
+        video = video || pin->IsVideo();
+    }
+    return video ? "its video stream's codec is unknown" : "it holds no video stream";
 }
 
 void AviSplitter::CloseFile() {

@@ -37,6 +37,16 @@ public:
     virtual void SetStartPosition(REFERENCE_TIME position) = 0;
 };
 
+// A filter that splits a file into streams. The graph connects a file
+// towards a video renderer; when it can take none of the streams there, it
+// tells the splitter, which names the file with the reason if the file is
+// to blame: no video stream in it, or a video codec no decoder knows.
+class StreamSplitter {
+public:
+    virtual ~StreamSplitter() = default;
+    virtual void NoStreamConnected() = 0;
+};
+
 // The file source: one output pin "Output" offering the whole file as a
 // byte stream (MEDIATYPE_Stream / MEDIASUBTYPE_Avi for AVI files).
 class FileSource : public CBaseFilter {

@@ -179,10 +179,21 @@ std::vector<Picture> mpeg4Pictures(const AviSpec& spec) {
 }
 
 std::vector<Picture> pictures(const AviSpec& spec) {
+    if (!spec.withVideo) return {};
     if (spec.mpeg4) return mpeg4Pictures(spec);
     std::vector<Picture> raw;
     for (int f = 0; f < spec.frames; ++f) raw.push_back({framePixels(spec, f), true});
     return raw;
+}
+
+// The video's four-character code in its stream header and format; empty
+// for uncompressed pictures ("DIB " and BI_RGB).
+std::string videoCode(const AviSpec& spec) {
+    if (!spec.fourcc.empty() && spec.fourcc.size() != 4)
+        throw std::invalid_argument("avitest: a four-character code has four characters, not \"" +
+                                    spec.fourcc + "\"");
+    if (!spec.fourcc.empty()) return spec.fourcc;
+    return spec.mpeg4 ? "FMP4" : "";
 }
 
 void streamHeader(Writer& w, const char* type, const char* handler, uint32_t scale, uint32_t rate,
@@ -225,7 +236,8 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
     const double seconds = spec.soundSeconds >= 0 ? spec.soundSeconds : double(spec.frames) / spec.fps;
     const int64_t soundTotal = spec.withSound ? int64_t(seconds * spec.soundRate) : 0;
     const int videoStream = spec.withSound && spec.soundFirst ? 1 : 0;
-    const int soundStream = 1 - videoStream;
+    const int soundStream = spec.withVideo ? 1 - videoStream : 0;
+    const std::string code = videoCode(spec);
     char videoId[5], soundId[5];
     std::snprintf(videoId, sizeof videoId, spec.mpeg4 ? "%02ddc" : "%02ddb", videoStream);
     std::snprintf(soundId, sizeof soundId, "%02dwb", soundStream);
@@ -240,7 +252,7 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
     w.u32(0x10);  // has an index
     w.u32(uint32_t(spec.frames));
     w.u32(0);
-    w.u32(spec.withSound ? 2 : 1);
+    w.u32(uint32_t(spec.withVideo) + uint32_t(spec.withSound));
     w.u32(frameBytes);
     w.u32(uint32_t(spec.width));
     w.u32(uint32_t(spec.height));
@@ -249,16 +261,16 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
 
     auto videoList = [&] {
         const size_t strl = w.begin("LIST", "strl");
-        streamHeader(w, "vids", spec.mpeg4 ? "FMP4" : "DIB ", 1, uint32_t(spec.fps), uint32_t(spec.frames),
-                     frameBytes, 0, spec.width, spec.height);
+        streamHeader(w, "vids", code.empty() ? "DIB " : code.c_str(), 1, uint32_t(spec.fps),
+                     uint32_t(spec.frames), frameBytes, 0, spec.width, spec.height);
         const size_t strf = w.begin("strf");
         w.u32(40);
         w.u32(uint32_t(spec.width));
         w.u32(uint32_t(spec.topDown ? -spec.height : spec.height));
         w.u16(1);
         w.u16(24);
-        if (spec.mpeg4)
-            w.fourcc("FMP4");
+        if (!code.empty())
+            w.fourcc(code.c_str());
         else
             w.u32(0);  // BI_RGB
         w.u32(frameBytes);
@@ -284,13 +296,9 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
         w.end(strf);
         w.end(strl);
     };
-    if (spec.withSound && spec.soundFirst) {
-        soundList();
-        videoList();
-    } else {
-        videoList();
-        if (spec.withSound) soundList();
-    }
+    if (spec.withSound && spec.soundFirst) soundList();
+    if (spec.withVideo) videoList();
+    if (spec.withSound && !spec.soundFirst) soundList();
     w.end(hdrl);
 
     std::vector<IndexEntry> index;

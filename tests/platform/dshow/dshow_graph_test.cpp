@@ -374,6 +374,19 @@ std::vector<uint8_t> mpeg4WithPicturesOverwritten(int count) {
     return bytes;
 }
 
+// The default clip, its pictures marked with a code no decoder knows.
+avitest::AviSpec unknownCodecClip() {
+    avitest::AviSpec spec = clip(5);
+    spec.fourcc = "QZ7X";
+    return spec;
+}
+
+avitest::AviSpec soundAlone() {
+    avitest::AviSpec spec = clip(5);
+    spec.withVideo = false;
+    return spec;
+}
+
 // Builds, plays to the end twice (rewinding between) and stops; what the
 // process wrote to stderr meanwhile.
 std::string stderrOfPlaying(const std::string& path, std::vector<int>* frames) {
@@ -413,6 +426,10 @@ TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
         // FFmpeg's complaint while opening gives way to the one line that
         // the file is not played at all.
         {"graph_log_garbage_after_the_signature.avi", garbage, ": no stream in it can be played", {}},
+        // Nothing in the file for the video renderer: named with the reason.
+        {"graph_log_video_in_a_code_no_decoder_knows.avi", avitest::buildAvi(unknownCodecClip()),
+         ": its video stream's codec is unknown", {}},
+        {"graph_log_sound_alone.avi", avitest::buildAvi(soundAlone()), ": it holds no video stream", {}},
         {"graph_log_mpeg4_whole.avi", avitest::buildAvi(mpeg4Clip()), "",
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, kShadePerFrame},
         // The damage is seen again by the probe each streaming thread makes
