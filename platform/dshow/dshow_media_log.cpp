@@ -54,12 +54,15 @@ void onLibraryLine(void* context, int level, const char* format, va_list args) {
     const std::string reason = lineText(format, args);
     MediaLog* named = logOfContext(context);
     MediaLogOpening* opening = MediaLogOpening::current();
-    if (opening && (!named || named == opening->log())) return opening->report(reason);
-    if (!named) named = MediaLogStreaming::current();
-    if (named)
-        named->sayDamaged(reason);
-    else
-        sayUnnamed(reason);
+    if (opening && (!named || named == opening->log())) {
+        opening->report(reason);
+    } else {
+        if (!named) named = MediaLogStreaming::current();
+        if (named)
+            named->sayDamaged(reason);
+        else
+            sayUnnamed(reason);
+    }
 }
 
 }  // namespace
@@ -87,9 +90,12 @@ MediaLogOpening::~MediaLogOpening() { t_opening = m_outer; }
 MediaLogOpening* MediaLogOpening::current() { return t_opening; }
 
 void MediaLogOpening::report(const std::string& reason) {
-    if (!m_log) return sayUnnamed(reason);
-    if (m_opened) return m_log->sayDamaged(reason);
-    if (m_held.empty()) m_held = reason;
+    if (!m_log)
+        sayUnnamed(reason);
+    else if (m_opened)
+        m_log->sayDamaged(reason);
+    else if (m_held.empty())
+        m_held = reason;
 }
 
 void MediaLogOpening::opened() {
