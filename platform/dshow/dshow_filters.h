@@ -23,7 +23,7 @@ struct PacketStreamFormat {
     int streamIndex;
     const AVCodecParameters* codec;
     REFERENCE_TIME frameDuration;  // video: time per frame; 0 when unknown
-    MediaLog* log;                 // for the decoder's context: names the file
+    MediaLog* log;                 // the file's: names FFmpeg's lines while a decoder opens
 };
 
 // Reads one packet stream's format from a connection type, or null.

@@ -30,12 +30,11 @@ std::string lineText(const char* format, va_list args) {
     return line;
 }
 
-// The file our own format and codec contexts carry; null for any other.
+// The file our own format contexts carry; null for any other context.
 MediaLog* logOfContext(void* context) {
     if (!context) return nullptr;
     const AVClass* kind = *static_cast<const AVClass* const*>(context);
     if (kind == avformat_get_class()) return static_cast<MediaLog*>(static_cast<AVFormatContext*>(context)->opaque);
-    if (kind == avcodec_get_class()) return static_cast<MediaLog*>(static_cast<AVCodecContext*>(context)->opaque);
     return nullptr;
 }
 
@@ -108,5 +107,10 @@ MediaLogStreaming::MediaLogStreaming(MediaLog* log) : m_outer(t_streaming) { t_s
 MediaLogStreaming::~MediaLogStreaming() { t_streaming = m_outer; }
 
 MediaLog* MediaLogStreaming::current() { return t_streaming; }
+
+bool openDecoder(AVCodecContext* context, const AVCodec* codec, MediaLog* log) {
+    MediaLogStreaming naming(log);
+    return avcodec_open2(context, codec, nullptr) >= 0;
+}
 
 }  // namespace platform

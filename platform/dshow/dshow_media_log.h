@@ -3,17 +3,21 @@
 // one line of ours naming the file, once per file the splitter opened;
 // lower levels stay silent. Internal to the layer.
 //
-// The callback finds the file in the `opaque` field of the format or codec
-// context that logs, set by whoever creates it, so that lines from any
-// thread are named; while a file opens, also in the opening thread's
-// MediaLogOpening; while a thread streams a file, in its MediaLogStreaming,
-// for the contexts FFmpeg makes by itself there and those without an
-// `opaque` (the scaler, the resampler). Lines no file can be put to are
-// said once for the whole run, without a file.
+// The callback finds the file in a marker of the thread that logs: while a
+// file opens, in the opening thread's MediaLogOpening; while a thread
+// streams a file, in its MediaLogStreaming, whatever context logs there
+// (the splitter's reader and the probe FFmpeg makes of the file, the
+// decoders, the scaler, the resampler); while a decoder opens on the
+// graph's thread, through openDecoder. The format contexts carry the file
+// in their `opaque` as well. Lines no file can be put to are said once for
+// the whole run, without a file.
 #pragma once
 
 #include <atomic>
 #include <string>
+
+struct AVCodec;
+struct AVCodecContext;
 
 namespace platform {
 
@@ -68,9 +72,9 @@ private:
 // While a thread streams a file (a splitter's streaming thread reads it
 // and, through the filters it delivers to, decodes, scales and resamples
 // it), FFmpeg's lines on that thread from contexts that carry no file are
-// put to that file: the probe of the file opened anew, the scaler and the
-// resampler. A damaged clip is then named once, whichever context saw the
-// damage first.
+// put to that file: the probe of the file opened anew, the decoders, the
+// scaler and the resampler. A damaged clip is then named once, whichever
+// context saw the damage first.
 class MediaLogStreaming {
 public:
     explicit MediaLogStreaming(MediaLog* log);
@@ -84,5 +88,11 @@ public:
 private:
     MediaLog* m_outer;
 };
+
+// Opens a decoder for one of the file's streams. Decoders open on the
+// graph's thread as it connects the stream, where no file streams: what
+// FFmpeg says meanwhile is put to the file `log` names, as on the
+// streaming thread that decodes afterwards. True when it opened.
+bool openDecoder(AVCodecContext* context, const AVCodec* codec, MediaLog* log);
 
 }  // namespace platform
