@@ -32,10 +32,9 @@ constexpr int kMaxStreams = 100;  // pin names have two digits
 constexpr REFERENCE_TIME kLongestFrame = 10 * 10000000LL;
 
 // A reader on the file, or null when it is not an AVI libavformat can read.
-AVFormatContext* openAvi(const std::string& path, MediaLog* log) {
+AVFormatContext* openAvi(const std::string& path) {
     routeLibraryLog();
-    AVFormatContext* context = avformat_alloc_context();
-    if (context) context->opaque = log;
+    AVFormatContext* context = nullptr;
     const AVInputFormat* avi = av_find_input_format("avi");
     if (avformat_open_input(&context, path.c_str(), avi, nullptr) < 0) {
         reportUnusableFile("video", path, "not an AVI file that can be read");
@@ -226,7 +225,7 @@ void SplitterOutputPin::Stream(const std::string& path, REFERENCE_TIME start,
                                REFERENCE_TIME duration, const std::atomic<bool>& stop) {
     DshowThreadMark running;
     MediaLogStreaming streaming(m_log);  // the probe, decoders, scaler and resampler downstream
-    AVFormatContext* context = openAvi(path, m_log);
+    AVFormatContext* context = openAvi(path);
     if (context && m_streamIndex < int(context->nb_streams)) {
         for (unsigned i = 0; i < context->nb_streams; ++i)
             context->streams[i]->discard = int(i) == m_streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -255,7 +254,7 @@ void SplitterOutputPin::Stream(const std::string& path, REFERENCE_TIME start,
 HRESULT AviSplitter::OpenFile(const std::string& path) {
     m_log = std::make_unique<MediaLog>(path);
     MediaLogOpening opening(m_log.get());
-    AVFormatContext* context = openAvi(path, m_log.get());
+    AVFormatContext* context = openAvi(path);
     if (!context) return VFW_E_UNSUPPORTED_STREAM;
     const int streams = std::min(int(context->nb_streams), kMaxStreams);
     for (int i = 0; i < streams; ++i) {

@@ -2,7 +2,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
@@ -30,14 +29,6 @@ std::string lineText(const char* format, va_list args) {
     return line;
 }
 
-// The file our own format contexts carry; null for any other context.
-MediaLog* logOfContext(void* context) {
-    if (!context) return nullptr;
-    const AVClass* kind = *static_cast<const AVClass* const*>(context);
-    if (kind == avformat_get_class()) return static_cast<MediaLog*>(static_cast<AVFormatContext*>(context)->opaque);
-    return nullptr;
-}
-
 // A line no file can be put to: said once for the whole run.
 void sayUnnamed(const std::string& reason) {
     static std::atomic<bool> said{false};
@@ -45,23 +36,17 @@ void sayUnnamed(const std::string& reason) {
     std::fprintf(stderr, "platform: a video is damaged or cannot be played in full (%s)\n", reason.c_str());
 }
 
-// The file a line is about: the context's own; else, while a file opens on
-// this thread, that file, which holds the line back; else the file this
-// thread streams.
-void onLibraryLine(void* context, int level, const char* format, va_list args) {
+// The file a line is about: while a file opens on this thread, that file,
+// which holds the line back; else the file this thread streams.
+void onLibraryLine(void*, int level, const char* format, va_list args) {
     if ((level & kLevelBits) > AV_LOG_ERROR) return;
     const std::string reason = lineText(format, args);
-    MediaLog* named = logOfContext(context);
-    MediaLogOpening* opening = MediaLogOpening::current();
-    if (opening && (!named || named == opening->log())) {
+    if (MediaLogOpening* opening = MediaLogOpening::current())
         opening->report(reason);
-    } else {
-        if (!named) named = MediaLogStreaming::current();
-        if (named)
-            named->sayDamaged(reason);
-        else
-            sayUnnamed(reason);
-    }
+    else if (MediaLog* streamed = MediaLogStreaming::current())
+        streamed->sayDamaged(reason);
+    else
+        sayUnnamed(reason);
 }
 
 }  // namespace

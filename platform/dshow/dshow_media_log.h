@@ -8,9 +8,8 @@
 // streams a file, in its MediaLogStreaming, whatever context logs there
 // (the splitter's reader and the probe FFmpeg makes of the file, the
 // decoders, the scaler, the resampler); while a decoder opens on the
-// graph's thread, through openDecoder. The format contexts carry the file
-// in their `opaque` as well. Lines no file can be put to are said once for
-// the whole run, without a file.
+// graph's thread, through openDecoder. Lines no file can be put to are
+// said once for the whole run, without a file.
 #pragma once
 
 #include <atomic>
@@ -42,10 +41,10 @@ private:
     std::atomic<bool> m_said{false};
 };
 
-// While a file is being opened, FFmpeg's lines about it on the opening
-// thread are held back, those of the contexts FFmpeg makes by itself to
-// probe it included: a file that fails to open is reported as not loaded
-// instead, and the player reads one line about it, not two.
+// While a file is being opened, FFmpeg's lines on the opening thread are
+// held back, those of the reader and of the contexts FFmpeg makes by itself
+// to probe the file alike: a file that fails to open is reported as not
+// loaded instead, and the player reads one line about it, not two.
 class MediaLogOpening {
 public:
     explicit MediaLogOpening(MediaLog* log);
@@ -58,7 +57,6 @@ public:
 
     // The callback's side: the opening under way on the calling thread, or null.
     static MediaLogOpening* current();
-    MediaLog* log() const { return m_log; }
     // Keeps the first line until opened(); says it after.
     void report(const std::string& reason);
 
@@ -71,10 +69,10 @@ private:
 
 // While a thread streams a file (a splitter's streaming thread reads it
 // and, through the filters it delivers to, decodes, scales and resamples
-// it), FFmpeg's lines on that thread from contexts that carry no file are
-// put to that file: the probe of the file opened anew, the decoders, the
-// scaler and the resampler. A damaged clip is then named once, whichever
-// context saw the damage first.
+// it), FFmpeg's lines on that thread are put to that file: those of the
+// reader and the probe of the file opened anew, the decoders, the scaler
+// and the resampler. A damaged clip is then named once, whichever context
+// saw the damage first.
 class MediaLogStreaming {
 public:
     explicit MediaLogStreaming(MediaLog* log);
