@@ -106,8 +106,7 @@ HRESULT AudioRenderer::SetMediaType(const CMediaType* type) {
     if (!m_codec || !m_frame || avcodec_parameters_to_context(m_codec, parameters) < 0) return E_OUTOFMEMORY;
     m_codec->pkt_timebase = AVRational{1, 10000000};
     m_codec->thread_count = 1;
-    m_codec->opaque = format->log;
-    if (avcodec_open2(m_codec, codec, nullptr) < 0) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (!openDecoder(m_codec, codec, format->log)) return VFW_E_TYPE_NOT_ACCEPTED;
     m_mixer = AudioMixer::shared();  // none: the sound is decoded and dropped
     m_voice = std::make_shared<QueueVoice>();
     return S_OK;

@@ -32,10 +32,9 @@ constexpr int kMaxStreams = 100;  // pin names have two digits
 constexpr REFERENCE_TIME kLongestFrame = 10 * 10000000LL;
 
 // A reader on the file, or null when it is not an AVI libavformat can read.
-AVFormatContext* openAvi(const std::string& path, MediaLog* log) {
+AVFormatContext* openAvi(const std::string& path) {
     routeLibraryLog();
-    AVFormatContext* context = avformat_alloc_context();
-    if (context) context->opaque = log;
+    AVFormatContext* context = nullptr;
     const AVInputFormat* avi = av_find_input_format("avi");
     if (avformat_open_input(&context, path.c_str(), avi, nullptr) < 0) {
         reportUnusableFile("video", path, "not an AVI file that can be read");
@@ -92,6 +91,8 @@ public:
     HRESULT CheckMediaType(const CMediaType* type) override;
     HRESULT GetMediaType(int position, CMediaType* type) override;
     bool Usable() const { return m_major != GUID_NULL && m_codec && !m_absurdTiming; }
+    bool IsVideo() const { return m_major == MEDIATYPE_Video; }
+    bool CodecKnown() const { return m_codec && avcodec_find_decoder(m_codec->codec_id); }
 
     // The streaming thread's work: read this stream from `start` to its end.
     void Stream(const std::string& path, REFERENCE_TIME start, REFERENCE_TIME duration,
@@ -109,7 +110,7 @@ private:
     MediaLog* m_log;
 };
 
-class AviSplitter final : public CBaseFilter, public SeekableSource {
+class AviSplitter final : public CBaseFilter, public SeekableSource, public StreamSplitter {
 public:
     AviSplitter() : CBaseFilter("AVI splitter", nullptr, &m_lock, CLSID_AviSplitter) {
         m_input = std::make_unique<SplitterInputPin>(this, &m_lock);
@@ -129,12 +130,14 @@ public:
 
     REFERENCE_TIME Duration() override { return m_duration; }
     void SetStartPosition(REFERENCE_TIME position) override { m_startPosition = position; }
+    void NoStreamConnected() override;
 
     HRESULT OpenFile(const std::string& path);
     void CloseFile();
 
 private:
     void StopStreaming();
+    std::string WhyNoVideo() const;
 
     CCritSec m_lock;
     std::unique_ptr<SplitterInputPin> m_input;
@@ -222,7 +225,7 @@ void SplitterOutputPin::Stream(const std::string& path, REFERENCE_TIME start,
                                REFERENCE_TIME duration, const std::atomic<bool>& stop) {
     DshowThreadMark running;
     MediaLogStreaming streaming(m_log);  // the probe, decoders, scaler and resampler downstream
-    AVFormatContext* context = openAvi(path, m_log);
+    AVFormatContext* context = openAvi(path);
     if (context && m_streamIndex < int(context->nb_streams)) {
         for (unsigned i = 0; i < context->nb_streams; ++i)
             context->streams[i]->discard = int(i) == m_streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -251,7 +254,7 @@ void SplitterOutputPin::Stream(const std::string& path, REFERENCE_TIME start,
 HRESULT AviSplitter::OpenFile(const std::string& path) {
     m_log = std::make_unique<MediaLog>(path);
     MediaLogOpening opening(m_log.get());
-    AVFormatContext* context = openAvi(path, m_log.get());
+    AVFormatContext* context = openAvi(path);
     if (!context) return VFW_E_UNSUPPORTED_STREAM;
     const int streams = std::min(int(context->nb_streams), kMaxStreams);
     for (int i = 0; i < streams; ++i) {
@@ -272,6 +275,22 @@ HRESULT AviSplitter::OpenFile(const std::string& path) {
     m_path = path;
     opening.opened();
     return S_OK;
+}
+
+void AviSplitter::NoStreamConnected() {
+    const std::string why = WhyNoVideo();
+    if (!why.empty()) reportUnusableFile("video", m_path, why);
+}
+
+// Empty when the file holds a video stream some decoder knows: then the
+// file is not what kept it from the renderer.
+std::string AviSplitter::WhyNoVideo() const {
+    bool video = false;
+    for (const auto& pin : m_outputs) {
+        if (pin->IsVideo() && pin->CodecKnown()) return "";
+        video = video || pin->IsVideo();
+    }
+    return video ? "its video stream's codec is unknown" : "it holds no video stream";
 }
 
 void AviSplitter::CloseFile() {

@@ -196,15 +196,21 @@ HRESULT FilterGraph::tryInserted(CBaseFilter* filter, LPCWSTR name, IPin* out,
     for (int i = 0; SUCCEEDED(hr) && i < filter->GetPinCount(); ++i)
         if (filter->GetPin(i)->Direction() == PINDIR_INPUT) input = filter->GetPin(i);
     if (SUCCEEDED(hr)) hr = input ? out->Connect(input, nullptr) : E_FAIL;
-    if (SUCCEEDED(hr) && onward) {
-        hr = VFW_E_CANNOT_CONNECT;
-        for (int i = 0; FAILED(hr) && i < filter->GetPinCount(); ++i) {
-            CBasePin* pin = filter->GetPin(i);
-            if (pin->Direction() == PINDIR_OUTPUT && !pin->IsConnected()) hr = onward(pin);
-        }
-    }
+    if (SUCCEEDED(hr) && onward) hr = connectOnward(filter, onward);
     if (FAILED(hr)) RemoveFilter(filter);
     filter->Release();
+    return hr;
+}
+
+HRESULT FilterGraph::connectOnward(CBaseFilter* filter, const std::function<HRESULT(CBasePin*)>& onward) {
+    HRESULT hr = VFW_E_CANNOT_CONNECT;
+    for (int i = 0; FAILED(hr) && i < filter->GetPinCount(); ++i) {
+        CBasePin* pin = filter->GetPin(i);
+        if (pin->Direction() == PINDIR_OUTPUT && !pin->IsConnected()) hr = onward(pin);
+    }
+    // Said while the splitter still holds the file: the failure undoes it.
+    if (FAILED(hr))
+        if (auto* splitter = dynamic_cast<StreamSplitter*>(filter)) splitter->NoStreamConnected();
     return hr;
 }
 

@@ -86,6 +86,8 @@ private:
     // `onward` null: the filter ends the chain (a renderer).
     HRESULT tryInserted(CBaseFilter* filter, LPCWSTR name, IPin* out,
                         const std::function<HRESULT(CBasePin*)>& onward);
+    // Connects the filter's free output pins through `onward` until one takes.
+    HRESULT connectOnward(CBaseFilter* filter, const std::function<HRESULT(CBasePin*)>& onward);
     std::u16string uniqueName(const std::u16string& base) const;
     void disconnectBoth(IPin* pin);
     std::vector<IBaseFilter*> downstreamFirst() const;

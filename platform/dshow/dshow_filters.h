@@ -23,7 +23,7 @@ struct PacketStreamFormat {
     int streamIndex;
     const AVCodecParameters* codec;
     REFERENCE_TIME frameDuration;  // video: time per frame; 0 when unknown
-    MediaLog* log;                 // for the decoder's context: names the file
+    MediaLog* log;                 // the file's: names FFmpeg's lines while a decoder opens
 };
 
 // Reads one packet stream's format from a connection type, or null.
@@ -35,6 +35,16 @@ public:
     virtual ~SeekableSource() = default;
     virtual REFERENCE_TIME Duration() = 0;
     virtual void SetStartPosition(REFERENCE_TIME position) = 0;
+};
+
+// A filter that splits a file into streams. The graph connects a file
+// towards a video renderer; when it can take none of the streams there, it
+// tells the splitter, which names the file with the reason if the file is
+// to blame: no video stream in it, or a video codec no decoder knows.
+class StreamSplitter {
+public:
+    virtual ~StreamSplitter() = default;
+    virtual void NoStreamConnected() = 0;
 };
 
 // The file source: one output pin "Output" offering the whole file as a

@@ -2,7 +2,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
@@ -30,15 +29,6 @@ std::string lineText(const char* format, va_list args) {
     return line;
 }
 
-// The file our own format and codec contexts carry; null for any other.
-MediaLog* logOfContext(void* context) {
-    if (!context) return nullptr;
-    const AVClass* kind = *static_cast<const AVClass* const*>(context);
-    if (kind == avformat_get_class()) return static_cast<MediaLog*>(static_cast<AVFormatContext*>(context)->opaque);
-    if (kind == avcodec_get_class()) return static_cast<MediaLog*>(static_cast<AVCodecContext*>(context)->opaque);
-    return nullptr;
-}
-
 // A line no file can be put to: said once for the whole run.
 void sayUnnamed(const std::string& reason) {
     static std::atomic<bool> said{false};
@@ -46,18 +36,15 @@ void sayUnnamed(const std::string& reason) {
     std::fprintf(stderr, "platform: a video is damaged or cannot be played in full (%s)\n", reason.c_str());
 }
 
-// The file a line is about: the context's own; else, while a file opens on
-// this thread, that file, which holds the line back; else the file this
-// thread streams.
-void onLibraryLine(void* context, int level, const char* format, va_list args) {
+// The file a line is about: while a file opens on this thread, that file,
+// which holds the line back; else the file this thread streams.
+void onLibraryLine(void*, int level, const char* format, va_list args) {
     if ((level & kLevelBits) > AV_LOG_ERROR) return;
     const std::string reason = lineText(format, args);
-    MediaLog* named = logOfContext(context);
-    MediaLogOpening* opening = MediaLogOpening::current();
-    if (opening && (!named || named == opening->log())) return opening->report(reason);
-    if (!named) named = MediaLogStreaming::current();
-    if (named)
-        named->sayDamaged(reason);
+    if (MediaLogOpening* opening = MediaLogOpening::current())
+        opening->report(reason);
+    else if (MediaLog* streamed = MediaLogStreaming::current())
+        streamed->sayDamaged(reason);
     else
         sayUnnamed(reason);
 }
@@ -87,9 +74,12 @@ MediaLogOpening::~MediaLogOpening() { t_opening = m_outer; }
 MediaLogOpening* MediaLogOpening::current() { return t_opening; }
 
 void MediaLogOpening::report(const std::string& reason) {
-    if (!m_log) return sayUnnamed(reason);
-    if (m_opened) return m_log->sayDamaged(reason);
-    if (m_held.empty()) m_held = reason;
+    if (!m_log)
+        sayUnnamed(reason);
+    else if (m_opened)
+        m_log->sayDamaged(reason);
+    else if (m_held.empty())
+        m_held = reason;
 }
 
 void MediaLogOpening::opened() {
@@ -102,5 +92,10 @@ MediaLogStreaming::MediaLogStreaming(MediaLog* log) : m_outer(t_streaming) { t_s
 MediaLogStreaming::~MediaLogStreaming() { t_streaming = m_outer; }
 
 MediaLog* MediaLogStreaming::current() { return t_streaming; }
+
+bool openDecoder(AVCodecContext* context, const AVCodec* codec, MediaLog* log) {
+    MediaLogStreaming naming(log);
+    return avcodec_open2(context, codec, nullptr) >= 0;
+}
 
 }  // namespace platform

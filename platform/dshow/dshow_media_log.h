@@ -3,17 +3,20 @@
 // one line of ours naming the file, once per file the splitter opened;
 // lower levels stay silent. Internal to the layer.
 //
-// The callback finds the file in the `opaque` field of the format or codec
-// context that logs, set by whoever creates it, so that lines from any
-// thread are named; while a file opens, also in the opening thread's
-// MediaLogOpening; while a thread streams a file, in its MediaLogStreaming,
-// for the contexts FFmpeg makes by itself there and those without an
-// `opaque` (the scaler, the resampler). Lines no file can be put to are
+// The callback finds the file in a marker of the thread that logs: while a
+// file opens, in the opening thread's MediaLogOpening; while a thread
+// streams a file, in its MediaLogStreaming, whatever context logs there
+// (the splitter's reader and the probe FFmpeg makes of the file, the
+// decoders, the scaler, the resampler); while a decoder opens on the
+// graph's thread, through openDecoder. Lines no file can be put to are
 // said once for the whole run, without a file.
 #pragma once
 
 #include <atomic>
 #include <string>
+
+struct AVCodec;
+struct AVCodecContext;
 
 namespace platform {
 
@@ -38,10 +41,10 @@ private:
     std::atomic<bool> m_said{false};
 };
 
-// While a file is being opened, FFmpeg's lines about it on the opening
-// thread are held back, those of the contexts FFmpeg makes by itself to
-// probe it included: a file that fails to open is reported as not loaded
-// instead, and the player reads one line about it, not two.
+// While a file is being opened, FFmpeg's lines on the opening thread are
+// held back, those of the reader and of the contexts FFmpeg makes by itself
+// to probe the file alike: a file that fails to open is reported as not
+// loaded instead, and the player reads one line about it, not two.
 class MediaLogOpening {
 public:
     explicit MediaLogOpening(MediaLog* log);
@@ -54,7 +57,6 @@ public:
 
     // The callback's side: the opening under way on the calling thread, or null.
     static MediaLogOpening* current();
-    MediaLog* log() const { return m_log; }
     // Keeps the first line until opened(); says it after.
     void report(const std::string& reason);
 
@@ -67,10 +69,10 @@ private:
 
 // While a thread streams a file (a splitter's streaming thread reads it
 // and, through the filters it delivers to, decodes, scales and resamples
-// it), FFmpeg's lines on that thread from contexts that carry no file are
-// put to that file: the probe of the file opened anew, the scaler and the
-// resampler. A damaged clip is then named once, whichever context saw the
-// damage first.
+// it), FFmpeg's lines on that thread are put to that file: those of the
+// reader and the probe of the file opened anew, the decoders, the scaler
+// and the resampler. A damaged clip is then named once, whichever context
+// saw the damage first.
 class MediaLogStreaming {
 public:
     explicit MediaLogStreaming(MediaLog* log);
@@ -84,5 +86,11 @@ public:
 private:
     MediaLog* m_outer;
 };
+
+// Opens a decoder for one of the file's streams. Decoders open on the
+// graph's thread as it connects the stream, where no file streams: what
+// FFmpeg says meanwhile is put to the file `log` names, as on the
+// streaming thread that decodes afterwards. True when it opened.
+bool openDecoder(AVCodecContext* context, const AVCodec* codec, MediaLog* log);
 
 }  // namespace platform

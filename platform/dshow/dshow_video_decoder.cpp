@@ -126,8 +126,7 @@ HRESULT VideoDecoder::OpenCodec(const PacketStreamFormat& format) {
     }
     m_codec->pkt_timebase = AVRational{1, 10000000};
     m_codec->thread_count = 1;  // the streaming thread is the only thread
-    m_codec->opaque = format.log;
-    if (avcodec_open2(m_codec, codec, nullptr) < 0) {
+    if (!openDecoder(m_codec, codec, format.log)) {
         CloseCodec();
         return VFW_E_TYPE_NOT_ACCEPTED;
     }

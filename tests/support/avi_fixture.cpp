@@ -12,6 +12,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 namespace avitest {
 
@@ -107,10 +108,17 @@ struct ScalerFree {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
 
+// A compressed clip that cannot be made is refused here: one without its
+// pictures would show only later, as frames that do not match.
+[[noreturn]] void cannotCompress(const std::string& why) {
+    throw std::runtime_error("avitest: the MPEG-4 part 2 clip cannot be made: " + why);
+}
+
 std::unique_ptr<AVCodecContext, CodecContextFree> openMpeg4Encoder(const AviSpec& spec) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    std::unique_ptr<AVCodecContext, CodecContextFree> encoder(codec ? avcodec_alloc_context3(codec) : nullptr);
-    if (!encoder) return nullptr;
+    if (!codec) cannotCompress("this FFmpeg has no MPEG-4 part 2 encoder (\"mpeg4\")");
+    std::unique_ptr<AVCodecContext, CodecContextFree> encoder(avcodec_alloc_context3(codec));
+    if (!encoder) cannotCompress("no memory for the encoder");
     encoder->width = spec.width;
     encoder->height = spec.height;
     encoder->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -121,11 +129,12 @@ std::unique_ptr<AVCodecContext, CodecContextFree> openMpeg4Encoder(const AviSpec
     // The finest quantiser: flat colours come back as they went in.
     encoder->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
     encoder->global_quality = FF_QP2LAMBDA;
-    if (avcodec_open2(encoder.get(), codec, nullptr) < 0) return nullptr;
+    if (avcodec_open2(encoder.get(), codec, nullptr) < 0)
+        cannotCompress("FFmpeg's MPEG-4 part 2 encoder does not open");
     return encoder;
 }
 
-// The clip's pictures compressed; empty when FFmpeg cannot encode them.
+// The clip's pictures compressed, one a frame.
 std::vector<Picture> mpeg4Pictures(const AviSpec& spec) {
     auto encoder = openMpeg4Encoder(spec);
     std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
@@ -133,11 +142,12 @@ std::vector<Picture> mpeg4Pictures(const AviSpec& spec) {
     std::unique_ptr<SwsContext, ScalerFree> scaler(sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGR24,
                                                                   spec.width, spec.height, AV_PIX_FMT_YUV420P,
                                                                   SWS_POINT, nullptr, nullptr, nullptr));
-    if (!encoder || !frame || !packet || !scaler) return {};
+    if (!frame || !packet) cannotCompress("no memory for a frame");
+    if (!scaler) cannotCompress("no scaler from 24-bit RGB to YUV 4:2:0");
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = spec.width;
     frame->height = spec.height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) return {};
+    if (av_frame_get_buffer(frame.get(), 0) < 0) cannotCompress("no memory for a frame");
 
     std::vector<Picture> pictures;
     auto collect = [&] {
@@ -153,22 +163,37 @@ std::vector<Picture> mpeg4Pictures(const AviSpec& spec) {
     for (int f = 0; f < spec.frames; ++f) {
         const std::vector<uint8_t> pixels = framePixels(rows, f);
         const uint8_t* source[1] = {pixels.data()};
-        if (av_frame_make_writable(frame.get()) < 0) return {};
+        if (av_frame_make_writable(frame.get()) < 0) cannotCompress("no memory for a frame");
         sws_scale(scaler.get(), source, stride, 0, spec.height, frame->data, frame->linesize);
         frame->pts = f;
-        if (avcodec_send_frame(encoder.get(), frame.get()) < 0) return {};
+        if (avcodec_send_frame(encoder.get(), frame.get()) < 0)
+            cannotCompress("the encoder refused frame " + std::to_string(f));
         collect();
     }
     avcodec_send_frame(encoder.get(), nullptr);
     collect();
+    if (pictures.size() != size_t(spec.frames))
+        cannotCompress("the encoder gave " + std::to_string(pictures.size()) + " pictures for " +
+                       std::to_string(spec.frames) + " frames");
     return pictures;
 }
 
 std::vector<Picture> pictures(const AviSpec& spec) {
+    if (!spec.withVideo) return {};
     if (spec.mpeg4) return mpeg4Pictures(spec);
     std::vector<Picture> raw;
     for (int f = 0; f < spec.frames; ++f) raw.push_back({framePixels(spec, f), true});
     return raw;
+}
+
+// The video's four-character code in its stream header and format; empty
+// for uncompressed pictures ("DIB " and BI_RGB).
+std::string videoCode(const AviSpec& spec) {
+    if (!spec.fourcc.empty() && spec.fourcc.size() != 4)
+        throw std::invalid_argument("avitest: a four-character code has four characters, not \"" +
+                                    spec.fourcc + "\"");
+    if (!spec.fourcc.empty()) return spec.fourcc;
+    return spec.mpeg4 ? "FMP4" : "";
 }
 
 void streamHeader(Writer& w, const char* type, const char* handler, uint32_t scale, uint32_t rate,
@@ -211,7 +236,8 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
     const double seconds = spec.soundSeconds >= 0 ? spec.soundSeconds : double(spec.frames) / spec.fps;
     const int64_t soundTotal = spec.withSound ? int64_t(seconds * spec.soundRate) : 0;
     const int videoStream = spec.withSound && spec.soundFirst ? 1 : 0;
-    const int soundStream = 1 - videoStream;
+    const int soundStream = spec.withVideo ? 1 - videoStream : 0;
+    const std::string code = videoCode(spec);
     char videoId[5], soundId[5];
     std::snprintf(videoId, sizeof videoId, spec.mpeg4 ? "%02ddc" : "%02ddb", videoStream);
     std::snprintf(soundId, sizeof soundId, "%02dwb", soundStream);
@@ -226,7 +252,7 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
     w.u32(0x10);  // has an index
     w.u32(uint32_t(spec.frames));
     w.u32(0);
-    w.u32(spec.withSound ? 2 : 1);
+    w.u32(uint32_t(spec.withVideo) + uint32_t(spec.withSound));
     w.u32(frameBytes);
     w.u32(uint32_t(spec.width));
     w.u32(uint32_t(spec.height));
@@ -235,16 +261,16 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
 
     auto videoList = [&] {
         const size_t strl = w.begin("LIST", "strl");
-        streamHeader(w, "vids", spec.mpeg4 ? "FMP4" : "DIB ", 1, uint32_t(spec.fps), uint32_t(spec.frames),
-                     frameBytes, 0, spec.width, spec.height);
+        streamHeader(w, "vids", code.empty() ? "DIB " : code.c_str(), 1, uint32_t(spec.fps),
+                     uint32_t(spec.frames), frameBytes, 0, spec.width, spec.height);
         const size_t strf = w.begin("strf");
         w.u32(40);
         w.u32(uint32_t(spec.width));
         w.u32(uint32_t(spec.topDown ? -spec.height : spec.height));
         w.u16(1);
         w.u16(24);
-        if (spec.mpeg4)
-            w.fourcc("FMP4");
+        if (!code.empty())
+            w.fourcc(code.c_str());
         else
             w.u32(0);  // BI_RGB
         w.u32(frameBytes);
@@ -270,13 +296,9 @@ std::vector<uint8_t> buildAvi(const AviSpec& spec) {
         w.end(strf);
         w.end(strl);
     };
-    if (spec.withSound && spec.soundFirst) {
-        soundList();
-        videoList();
-    } else {
-        videoList();
-        if (spec.withSound) soundList();
-    }
+    if (spec.withSound && spec.soundFirst) soundList();
+    if (spec.withVideo) videoList();
+    if (spec.withSound && !spec.soundFirst) soundList();
     w.end(hdrl);
 
     std::vector<IndexEntry> index;

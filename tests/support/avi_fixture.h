@@ -1,7 +1,8 @@
 // Small AVI files for the video tests: uncompressed 24-bit video (rows
-// bottom-up, or top-down on request) or MPEG-4 part 2 video, and optional
+// bottom-up, or top-down on request), MPEG-4 part 2 video or none, and optional
 // 16-bit PCM sound, with an index, written the way common AVI writers lay
-// them out.
+// them out. A clip that cannot be made as asked (no MPEG-4 part 2 encoder in
+// this FFmpeg) throws std::runtime_error saying why.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct AviSpec {
     int frames = 5;
     int fps = 25;
     bool topDown = false;   // negative biHeight, rows stored top-down
+    bool withVideo = true;  // false: the sound alone, as stream 0
     bool withSound = true;  // a mono 16-bit PCM sine as the second stream
     bool soundFirst = false;  // the sound as stream 0 and the video as stream 1
     // The pictures compressed with FFmpeg's MPEG-4 part 2 encoder ('FMP4',
@@ -28,6 +30,9 @@ struct AviSpec {
     // made by a common encoder holds, and what the probe of a file decodes.
     bool mpeg4 = false;
     int keyInterval = 5;
+    // Non-empty: the video stream's four-character code in its header and its
+    // format, in place of the pictures' own ("DIB " / BI_RGB, "FMP4").
+    std::string fourcc;
     int soundRate = 22050;
     double soundSeconds = -1;  // < 0: as long as the video
     // Colour of pixel (x, y) of frame `frame`, y = 0 the picture's top row.

@@ -374,6 +374,19 @@ std::vector<uint8_t> mpeg4WithPicturesOverwritten(int count) {
     return bytes;
 }
 
+// The default clip, its pictures marked with a code no decoder knows.
+avitest::AviSpec unknownCodecClip() {
+    avitest::AviSpec spec = clip(5);
+    spec.fourcc = "QZ7X";
+    return spec;
+}
+
+avitest::AviSpec soundAlone() {
+    avitest::AviSpec spec = clip(5);
+    spec.withVideo = false;
+    return spec;
+}
+
 // Builds, plays to the end twice (rewinding between) and stops; what the
 // process wrote to stderr meanwhile.
 std::string stderrOfPlaying(const std::string& path, std::vector<int>* frames) {
@@ -413,6 +426,10 @@ TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
         // FFmpeg's complaint while opening gives way to the one line that
         // the file is not played at all.
         {"graph_log_garbage_after_the_signature.avi", garbage, ": no stream in it can be played", {}},
+        // Nothing in the file for the video renderer: named with the reason.
+        {"graph_log_video_in_a_code_no_decoder_knows.avi", avitest::buildAvi(unknownCodecClip()),
+         ": its video stream's codec is unknown", {}},
+        {"graph_log_sound_alone.avi", avitest::buildAvi(soundAlone()), ": it holds no video stream", {}},
         {"graph_log_mpeg4_whole.avi", avitest::buildAvi(mpeg4Clip()), "",
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, kShadePerFrame},
         // The damage is seen again by the probe each streaming thread makes
@@ -460,4 +477,50 @@ TEST(DshowGraph, TwoCutClipsPlayingAtOnceAreEachNamedOnce) {
     ASSERT_EQ(lines.size(), 2u) << said;
     EXPECT_EQ(lines[0].rfind("platform: the video " + first + " is damaged", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("platform: the video " + second + " is damaged", 0), 0u) << lines[1];
+}
+
+namespace {
+
+// The default clip with one 16-bit field of a stream's format (its 'strf'
+// chunk, `stream` 0 the video, 1 the sound) set to `value`.
+std::vector<uint8_t> withFormatField(int stream, size_t offset, uint16_t value) {
+    std::vector<uint8_t> bytes = avitest::buildAvi(clip(5));
+    const uint8_t id[4] = {'s', 't', 'r', 'f'};
+    auto at = bytes.begin();
+    for (int seen = 0; seen <= stream; ++seen)
+        at = std::search(seen == 0 ? at : at + 1, bytes.end(), std::begin(id), std::end(id));
+    EXPECT_NE(at, bytes.end());
+    if (at == bytes.end()) return bytes;
+    at[8 + std::ptrdiff_t(offset)] = uint8_t(value);
+    at[9 + std::ptrdiff_t(offset)] = uint8_t(value >> 8);
+    return bytes;
+}
+
+}  // namespace
+
+// Decoders open on the graph's thread as it connects their streams, where
+// no file streams: what FFmpeg says then is put to the file, the same line
+// as the probe of the file said, not a second one without a file.
+TEST(DshowGraph, WhatADecoderSaysAsItOpensIsPutToItsFile) {
+    struct Case {
+        const char* file;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"graph_log_video_of_13_bits_a_pixel.avi", withFormatField(0, 14, 13)},
+        {"graph_log_sound_of_no_channels.avi", withFormatField(1, 2, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = avitest::writeFile(c.file, c.bytes);
+        testing::internal::CaptureStderr();
+        {
+            Graph graph;
+            EXPECT_TRUE(FAILED(graph.build(path, true))) << "the decoder refuses the stream";
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::vector<std::string> lines = linesOf(said);
+        ASSERT_EQ(lines.size(), 1u) << said;
+        EXPECT_EQ(lines.front().rfind("platform: the video " + path + " is damaged", 0), 0u) << lines.front();
+    }
 }
