@@ -106,7 +106,12 @@ HRESULT AudioRenderer::SetMediaType(const CMediaType* type) {
     if (!m_codec || !m_frame || avcodec_parameters_to_context(m_codec, parameters) < 0) return E_OUTOFMEMORY;
     m_codec->pkt_timebase = AVRational{1, 10000000};
     m_codec->thread_count = 1;
-    if (!openDecoder(m_codec, codec, format->log)) return VFW_E_TYPE_NOT_ACCEPTED;
+    std::string refusal;
+    if (!openDecoder(m_codec, codec, format->log, refusal)) {
+        // The clip plays on, without its sound.
+        if (format->log && !refusal.empty()) format->log->sayDamaged(refusal);
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    }
     m_mixer = AudioMixer::shared();  // none: the sound is decoded and dropped
     m_voice = std::make_shared<QueueVoice>();
     return S_OK;

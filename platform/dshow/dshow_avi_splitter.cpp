@@ -138,6 +138,7 @@ public:
 private:
     void StopStreaming();
     std::string WhyNoVideo() const;
+    std::string WhyVideoNotDecoded() const;
 
     CCritSec m_lock;
     std::unique_ptr<SplitterInputPin> m_input;
@@ -225,6 +226,7 @@ void SplitterOutputPin::Stream(const std::string& path, REFERENCE_TIME start,
                                REFERENCE_TIME duration, const std::atomic<bool>& stop) {
     DshowThreadMark running;
     MediaLogStreaming streaming(m_log);  // the probe, decoders, scaler and resampler downstream
+    if (m_log) m_log->playing();
     AVFormatContext* context = openAvi(path);
     if (context && m_streamIndex < int(context->nb_streams)) {
         for (unsigned i = 0; i < context->nb_streams; ++i)
@@ -282,15 +284,21 @@ void AviSplitter::NoStreamConnected() {
     if (!why.empty()) reportUnusableFile("video", m_path, why);
 }
 
-// Empty when the file holds a video stream some decoder knows: then the
-// file is not what kept it from the renderer.
+// Empty when the file holds a video stream some decoder knows and opened:
+// then the file is not what kept it from the renderer.
 std::string AviSplitter::WhyNoVideo() const {
     bool video = false;
     for (const auto& pin : m_outputs) {
-        if (pin->IsVideo() && pin->CodecKnown()) return "";
+        if (pin->IsVideo() && pin->CodecKnown()) return WhyVideoNotDecoded();
         video = video || pin->IsVideo();
     }
     return video ? "its video stream's codec is unknown" : "it holds no video stream";
+}
+
+std::string AviSplitter::WhyVideoNotDecoded() const {
+    std::string refusal;
+    if (!m_log || !m_log->videoDecoderWasRefused(refusal)) return "";
+    return "its video cannot be decoded" + (refusal.empty() ? "" : " (" + refusal + ")");
 }
 
 void AviSplitter::CloseFile() {

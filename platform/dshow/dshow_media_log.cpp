@@ -67,6 +67,38 @@ void MediaLog::sayDamaged(const std::string& reason) {
                  m_path.c_str(), reason.c_str());
 }
 
+void MediaLog::sayOncePlaying(const std::string& reason) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    if (!m_playing) {
+        if (m_keptUntilPlaying.empty()) m_keptUntilPlaying = reason;
+        return;
+    }
+    guard.unlock();
+    sayDamaged(reason);
+}
+
+void MediaLog::playing() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_playing = true;
+    const std::string kept = std::move(m_keptUntilPlaying);
+    m_keptUntilPlaying.clear();
+    guard.unlock();
+    if (!kept.empty()) sayDamaged(kept);
+}
+
+void MediaLog::videoDecoderRefused(const std::string& reason) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_videoRefused) return;
+    m_videoRefused = true;
+    m_videoRefusal = reason;
+}
+
+bool MediaLog::videoDecoderWasRefused(std::string& reason) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_videoRefused) reason = m_videoRefusal;
+    return m_videoRefused;
+}
+
 MediaLogOpening::MediaLogOpening(MediaLog* log) : m_log(log), m_outer(t_opening) { t_opening = this; }
 
 MediaLogOpening::~MediaLogOpening() { t_opening = m_outer; }
@@ -77,14 +109,14 @@ void MediaLogOpening::report(const std::string& reason) {
     if (!m_log)
         sayUnnamed(reason);
     else if (m_opened)
-        m_log->sayDamaged(reason);
+        m_log->sayOncePlaying(reason);
     else if (m_held.empty())
         m_held = reason;
 }
 
 void MediaLogOpening::opened() {
     m_opened = true;
-    if (m_log && !m_held.empty()) m_log->sayDamaged(m_held);
+    if (m_log && !m_held.empty()) m_log->sayOncePlaying(m_held);
 }
 
 MediaLogStreaming::MediaLogStreaming(MediaLog* log) : m_outer(t_streaming) { t_streaming = log; }
@@ -93,9 +125,14 @@ MediaLogStreaming::~MediaLogStreaming() { t_streaming = m_outer; }
 
 MediaLog* MediaLogStreaming::current() { return t_streaming; }
 
-bool openDecoder(AVCodecContext* context, const AVCodec* codec, MediaLog* log) {
-    MediaLogStreaming naming(log);
-    return avcodec_open2(context, codec, nullptr) >= 0;
+bool openDecoder(AVCodecContext* context, const AVCodec* codec, MediaLog* log, std::string& refusal) {
+    MediaLogOpening opening(log);
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        refusal = opening.held();
+        return false;
+    }
+    opening.opened();
+    return true;
 }
 
 }  // namespace platform

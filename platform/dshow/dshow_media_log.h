@@ -8,11 +8,12 @@
 // streams a file, in its MediaLogStreaming, whatever context logs there
 // (the splitter's reader and the probe FFmpeg makes of the file, the
 // decoders, the scaler, the resampler); while a decoder opens on the
-// graph's thread, through openDecoder. Lines no file can be put to are
+// graph's thread, in the MediaLogOpening of openDecoder. Lines no file can be put to are
 // said once for the whole run, without a file.
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 struct AVCodec;
@@ -35,10 +36,29 @@ public:
     // The first call says the file is damaged, with FFmpeg's words as the
     // reason; later calls say nothing.
     void sayDamaged(const std::string& reason);
+    // A line FFmpeg said as the file opened, before anything of it plays:
+    // said as sayDamaged does once a stream of the file starts playing.
+    // Until then it is kept back, and a file none of whose streams can be
+    // shown is named as not loaded instead.
+    void sayOncePlaying(const std::string& reason);
+    // A stream of the file starts playing (its streaming thread begins).
+    void playing();
+
+    // A decoder for the file's video would not open, FFmpeg's words as the
+    // reason (empty when it said none). Kept for the splitter: when none of
+    // the file's streams can be shown, that is why.
+    void videoDecoderRefused(const std::string& reason);
+    // Whether a video decoder was refused, and the first refusal's reason.
+    bool videoDecoderWasRefused(std::string& reason) const;
 
 private:
     const std::string m_path;
     std::atomic<bool> m_said{false};
+    mutable std::mutex m_lock;
+    bool m_playing = false;
+    std::string m_keptUntilPlaying;
+    bool m_videoRefused = false;
+    std::string m_videoRefusal;
 };
 
 // While a file is being opened, FFmpeg's lines on the opening thread are
@@ -52,13 +72,15 @@ public:
     MediaLogOpening(const MediaLogOpening&) = delete;
     MediaLogOpening& operator=(const MediaLogOpening&) = delete;
 
-    // The file opened: what was held back is said.
+    // The file opened: what was held back is said once it plays.
     void opened();
 
     // The callback's side: the opening under way on the calling thread, or null.
     static MediaLogOpening* current();
     // Keeps the first line until opened(); says it after.
     void report(const std::string& reason);
+    // The first line held back, or empty.
+    const std::string& held() const { return m_held; }
 
 private:
     MediaLog* m_log;
@@ -89,8 +111,11 @@ private:
 
 // Opens a decoder for one of the file's streams. Decoders open on the
 // graph's thread as it connects the stream, where no file streams: what
-// FFmpeg says meanwhile is put to the file `log` names, as on the
-// streaming thread that decodes afterwards. True when it opened.
-bool openDecoder(AVCodecContext* context, const AVCodec* codec, MediaLog* log);
+// FFmpeg says meanwhile is held back. When the decoder opens, it is said of
+// the file, as on the streaming thread that decodes afterwards; when it does
+// not, it is the refusal's reason, left in `refusal` (empty when FFmpeg said
+// nothing) for the caller to say as the stream's loss deserves. True when it
+// opened.
+bool openDecoder(AVCodecContext* context, const AVCodec* codec, MediaLog* log, std::string& refusal);
 
 }  // namespace platform

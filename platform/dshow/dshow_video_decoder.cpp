@@ -126,7 +126,9 @@ HRESULT VideoDecoder::OpenCodec(const PacketStreamFormat& format) {
     }
     m_codec->pkt_timebase = AVRational{1, 10000000};
     m_codec->thread_count = 1;  // the streaming thread is the only thread
-    if (!openDecoder(m_codec, codec, format.log)) {
+    std::string refusal;
+    if (!openDecoder(m_codec, codec, format.log, refusal)) {
+        if (format.log) format.log->videoDecoderRefused(refusal);
         CloseCodec();
         return VFW_E_TYPE_NOT_ACCEPTED;
     }

@@ -499,20 +499,25 @@ std::vector<uint8_t> withFormatField(int stream, size_t offset, uint16_t value) 
 }  // namespace
 
 // Decoders open on the graph's thread as it connects their streams, where
-// no file streams: what FFmpeg says then is put to the file, the same line
-// as the probe of the file said, not a second one without a file.
+// no file streams: what FFmpeg says then is put to the file, one line with
+// what the probe of the file said, never a second one without a file.
 TEST(DshowGraph, WhatADecoderSaysAsItOpensIsPutToItsFile) {
+    // Without its video decoder nothing can be shown: the file is not
+    // loaded. Without its sound decoder the clip plays on, silent.
     struct Case {
         const char* file;
         std::vector<uint8_t> bytes;
+        const char* saidAfterPath;
     };
     const Case cases[] = {
-        {"graph_log_video_of_13_bits_a_pixel.avi", withFormatField(0, 14, 13)},
-        {"graph_log_sound_of_no_channels.avi", withFormatField(1, 2, 0)},
+        {"graph_log_video_of_13_bits_a_pixel.avi", withFormatField(0, 14, 13),
+         ": its video cannot be decoded ("},
+        {"graph_log_sound_of_no_channels.avi", withFormatField(1, 2, 0), " is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = avitest::writeFile(c.file, c.bytes);
+        const bool video = std::string(c.saidAfterPath)[0] == ':';
         testing::internal::CaptureStderr();
         {
             Graph graph;
@@ -521,6 +526,7 @@ TEST(DshowGraph, WhatADecoderSaysAsItOpensIsPutToItsFile) {
         const std::string said = testing::internal::GetCapturedStderr();
         const std::vector<std::string> lines = linesOf(said);
         ASSERT_EQ(lines.size(), 1u) << said;
-        EXPECT_EQ(lines.front().rfind("platform: the video " + path + " is damaged", 0), 0u) << lines.front();
+        const std::string start = video ? "platform: video not loaded: " : "platform: the video ";
+        EXPECT_EQ(lines.front().rfind(start + path + c.saidAfterPath, 0), 0u) << lines.front();
     }
 }
