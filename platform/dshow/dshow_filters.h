@@ -40,7 +40,8 @@ public:
 // A filter that splits a file into streams. The graph connects a file
 // towards a video renderer; when it can take none of the streams there, it
 // tells the splitter, which names the file with the reason if the file is
-// to blame: no video stream in it, or a video codec no decoder knows.
+// to blame: no video stream in it, a video codec no decoder knows, or a
+// video decoder that would not open on it.
 class StreamSplitter {
 public:
     virtual ~StreamSplitter() = default;

@@ -77,7 +77,7 @@ public:
 
     // The callback's side: the opening under way on the calling thread, or null.
     static MediaLogOpening* current();
-    // Keeps the first line until opened(); says it after.
+    // Keeps the first line until opened(); after, it is said once the file plays.
     void report(const std::string& reason);
     // The first line held back, or empty.
     const std::string& held() const { return m_held; }

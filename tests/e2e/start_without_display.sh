@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the built game, from its run directory, where it cannot show itself:
-# with no display named at all, and with an X display no server answers. Each
+# with no display named at all, with an X display no server answers, and with
+# a Wayland display and no runtime directory to find it in. Each
 # time it must stop at once with status 1 and exactly two lines on stderr:
 # the platform's, naming the display it could not open with SDL's reason,
 # and the game's that the start-up stopped. It must never play on unseen (on
@@ -44,3 +45,8 @@ $stopped"
 check unreachable-display \
   "platform: the X display $unreachable could not be opened: x11 not available
 $stopped" DISPLAY="$unreachable"
+# A Wayland socket name with no runtime directory to find it in: the Wayland
+# library would say so in its own words; the game says it in one line.
+check wayland-without-runtime-directory \
+  "platform: the Wayland display wayland-65000 could not be opened: XDG_RUNTIME_DIR is not set
+$stopped" WAYLAND_DISPLAY=wayland-65000 XDG_RUNTIME_DIR=

@@ -10,9 +10,11 @@
 // of an old glibc and reads a header in front of it that is not there; the
 // leak checker then crashes at the process's exit ("Tracer caught signal
 // 11"), after a test that passed, more often on a busy machine. Seen with
-// GCC 12's runtime; clang 14's follows __tls_get_addr the same way (its
-// runtime comes from the same sanitizer sources of the time). Drop the option
-// once both toolchains ship a runtime with the upstream fix.
+// GCC 12's runtime. Clang 14's follows __tls_get_addr too (told to report
+// what it does, it reports those calls unless this option is off); its
+// leak checker has not been seen to crash, and the option costs nothing
+// there. Drop the option once both toolchains ship a runtime with the
+// upstream fix.
 extern "C" const char* __asan_default_options();
 
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }

@@ -507,17 +507,17 @@ TEST(DshowGraph, WhatADecoderSaysAsItOpensIsPutToItsFile) {
     struct Case {
         const char* file;
         std::vector<uint8_t> bytes;
-        const char* saidAfterPath;
+        const char* beforePath;  // the line starts with these, the path, then afterPath
+        const char* afterPath;
     };
     const Case cases[] = {
-        {"graph_log_video_of_13_bits_a_pixel.avi", withFormatField(0, 14, 13),
+        {"graph_log_video_of_13_bits_a_pixel.avi", withFormatField(0, 14, 13), "platform: video not loaded: ",
          ": its video cannot be decoded ("},
-        {"graph_log_sound_of_no_channels.avi", withFormatField(1, 2, 0), " is damaged"},
+        {"graph_log_sound_of_no_channels.avi", withFormatField(1, 2, 0), "platform: the video ", " is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = avitest::writeFile(c.file, c.bytes);
-        const bool video = std::string(c.saidAfterPath)[0] == ':';
         testing::internal::CaptureStderr();
         {
             Graph graph;
@@ -526,7 +526,6 @@ TEST(DshowGraph, WhatADecoderSaysAsItOpensIsPutToItsFile) {
         const std::string said = testing::internal::GetCapturedStderr();
         const std::vector<std::string> lines = linesOf(said);
         ASSERT_EQ(lines.size(), 1u) << said;
-        const std::string start = video ? "platform: video not loaded: " : "platform: the video ";
-        EXPECT_EQ(lines.front().rfind(start + path + c.saidAfterPath, 0), 0u) << lines.front();
+        EXPECT_EQ(lines.front().rfind(c.beforePath + path + c.afterPath, 0), 0u) << lines.front();
     }
 }

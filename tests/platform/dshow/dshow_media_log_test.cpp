@@ -36,3 +36,27 @@ TEST(DshowMediaLog, ALevelCountsWithoutTheFlagsOnIt) {
                                : "");
     }
 }
+
+// What FFmpeg says while a file opens waits for the file to play: said once
+// a stream of it starts, never when nothing of it is ever shown (the file is
+// then named as not loaded instead), and only once.
+TEST(DshowMediaLog, ALineFromTheOpeningIsSaidOnceTheFilePlays) {
+    platform::routeLibraryLog();
+    const std::string file = "kept_until_playing.avi";
+    platform::MediaLog log(file);
+    testing::internal::CaptureStderr();
+    {
+        platform::MediaLogOpening opening(&log);
+        av_log(nullptr, AV_LOG_ERROR, "bad %s\n", "header");
+        opening.opened();
+    }
+    const std::string whileOpen = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(whileOpen, "") << "nothing of the file plays yet";
+
+    testing::internal::CaptureStderr();
+    log.playing();
+    log.playing();  // a second stream starts
+    const std::string oncePlaying = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(oncePlaying, "platform: the video " + file +
+                               " is damaged or cut short; it plays to where it can (bad header)\n");
+}
