@@ -1,14 +1,13 @@
 #include "audio_mixer.h"
 
 #include "alsa_messages.h"
+#include "diagnostics.h"
 #include "sdl_runtime.h"
 #include "sound_cards.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <set>
 
 namespace platform {
 
@@ -19,7 +18,6 @@ namespace {
 struct ProcessMixer {
     std::mutex mutex;
     std::weak_ptr<AudioMixer> current;
-    std::set<std::string> told;  // the failures written to stderr so far
 };
 
 ProcessMixer& processMixer() {
@@ -29,21 +27,21 @@ ProcessMixer& processMixer() {
 
 constexpr int kDeviceBlockFrames = 1024;
 
-// Every client that asks for the mixer after a failed open tries again: a
-// failure is told the first time it happens, not once per client. Called with
-// the process mixer's lock held.
-bool firstTimeSaid(const std::string& why) { return processMixer().told.insert(why).second; }
-
 std::string couldNotOpen(const std::string& reason) {
     return "the sound output could not be opened: " + reason;
 }
 
-// Says a failure the first time it happens: the audio library's lines about
-// it (when given), then ours.
+// What the mixer says, kept apart from the rest of the process's lines so that
+// starting the mixer over lets it say them again.
+const char kMixerTopic[] = "sound output\n";
+
+// Every client that asks for the mixer after a failed open tries again: a
+// failure is said the first time it happens, not once per client: the audio
+// library's lines about it (when given), then ours.
 void sayFirstTime(const std::string& error, HeldAlsaMessages* alsaLines) {
-    if (!firstTimeSaid(error)) return;
-    if (alsaLines) alsaLines->writeOut();
-    std::fprintf(stderr, "platform: %s\n", error.c_str());
+    sayOnce(error, kMixerTopic + error, [alsaLines] {
+        if (alsaLines) alsaLines->writeOut();
+    });
 }
 
 // Why the device did not open, and whether the audio library's own lines
@@ -122,7 +120,7 @@ bool AudioMixer::startOver() {
     ProcessMixer& process = processMixer();
     std::lock_guard<std::mutex> guard(process.mutex);
     if (!process.current.expired()) return false;
-    process.told.clear();
+    sayAgain(kMixerTopic);
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return true;
 }

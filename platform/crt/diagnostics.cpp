@@ -3,17 +3,43 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
-#include <utility>
 
 namespace platform {
 
+namespace {
+
+struct SaidLines {
+    std::mutex mutex;
+    std::set<std::string> topics;
+};
+
+// Kept to the very end of the process: a line may come up during static
+// destruction.
+SaidLines& saidLines() {
+    static SaidLines* said = new SaidLines;
+    return *said;
+}
+
+}  // namespace
+
+bool sayOnce(const std::string& line, const std::string& topic, const std::function<void()>& before) {
+    SaidLines& said = saidLines();
+    std::lock_guard<std::mutex> guard(said.mutex);
+    if (!said.topics.insert(topic.empty() ? line : topic).second) return false;
+    if (before) before();
+    std::fprintf(stderr, "platform: %s\n", line.c_str());
+    return true;
+}
+
+void sayAgain(const std::string& prefix) {
+    SaidLines& said = saidLines();
+    std::lock_guard<std::mutex> guard(said.mutex);
+    auto it = said.topics.lower_bound(prefix);
+    while (it != said.topics.end() && it->compare(0, prefix.size(), prefix) == 0) it = said.topics.erase(it);
+}
+
 void reportUnusableFile(const std::string& kind, const std::string& path, const std::string& why) {
-    static std::mutex mutex;
-    static std::set<std::pair<std::string, std::string>>* reported =
-        new std::set<std::pair<std::string, std::string>>();  // kept to the very end of the process
-    std::lock_guard<std::mutex> guard(mutex);
-    if (!reported->insert({kind, path}).second) return;
-    std::fprintf(stderr, "platform: %s not loaded: %s: %s\n", kind.c_str(), path.c_str(), why.c_str());
+    sayOnce(kind + " not loaded: " + path + ": " + why, "not loaded\n" + kind + "\n" + path);
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "dshow_media_log.h"
 
+#include "diagnostics.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
@@ -31,9 +33,7 @@ std::string lineText(const char* format, va_list args) {
 
 // A line no file can be put to: said once for the whole run.
 void sayUnnamed(const std::string& reason) {
-    static std::atomic<bool> said{false};
-    if (said.exchange(true)) return;
-    std::fprintf(stderr, "platform: a video is damaged or cannot be played in full (%s)\n", reason.c_str());
+    sayOnce("a video is damaged or cannot be played in full (" + reason + ")", "video damaged, no file named");
 }
 
 // The file a line is about: while a file opens on this thread, that file,

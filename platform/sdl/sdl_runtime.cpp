@@ -1,13 +1,11 @@
 #include "sdl_runtime.h"
 
+#include "diagnostics.h"
 #include "video_start.h"
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -19,18 +17,6 @@ void leaveTheSoftwareRasteriserOneCoreShort() {
     const unsigned threads = cores > 2 ? cores - 1 : 1;
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
-
-namespace {
-
-// Every caller that needs SDL asks for it; a refusal is said the first time.
-void sayOnce(const std::string& what) {
-    static std::mutex lock;
-    static std::set<std::string> said;
-    std::lock_guard<std::mutex> guard(lock);
-    if (said.insert(what).second) std::fprintf(stderr, "platform: %s\n", what.c_str());
-}
-
-}  // namespace
 
 bool startSdlQuietly(uint32_t subsystems, std::string& why) {
     if (SDL_WasInit(subsystems) == subsystems) return true;
@@ -49,6 +35,7 @@ bool startSdlQuietly(uint32_t subsystems, std::string& why) {
 }
 
 bool ensureSdl(uint32_t subsystems) {
+    // Every caller that needs SDL asks for it; a refusal is said the first time.
     std::string why;
     if ((subsystems & SDL_INIT_VIDEO) && !startSdlQuietly(SDL_INIT_VIDEO, why)) {
         sayOnce(why);
