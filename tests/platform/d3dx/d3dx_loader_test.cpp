@@ -29,6 +29,17 @@ std::vector<uint32_t> readLevel(IDirect3DTexture8* texture, UINT level, UINT wid
     return texels;
 }
 
+// A mesh loaded with its materials and no adjacency, as the game loads its models.
+struct LoadedMesh {
+    ID3DXMesh* mesh = nullptr;
+    ID3DXBuffer* materials = nullptr;
+    DWORD count = 0;
+};
+
+HRESULT loadMesh(IDirect3DDevice8* device, const std::string& path, LoadedMesh& out) {
+    return D3DXLoadMeshFromX(path.c_str(), D3DXMESH_MANAGED, device, nullptr, &out.materials, &out.count, &out.mesh);
+}
+
 TEST(D3DXLoader, BitmapBecomesAManagedTextureOfItsOwnSizeWithAFullChain) {
     HeadlessDevice d;
     // 6x3: not a power of two; black stays the value 0.
@@ -185,6 +196,50 @@ TEST(D3DXLoader, MeshLoadsAsTheFileDescribesAndClonesToTheMeshFormat) {
     EXPECT_EQ(indices->Release(), 0u);
 }
 
+// Names of different lengths, one material without a texture among them and
+// one reached by reference: each record must keep its own name, in order.
+const char* kFourMaterials = R"(xof 0302txt 0032
+Material Flame { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { "flame.png"; } }
+Mesh {
+  4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;
+  4; 3;0,1,2;, 3;0,2,3;, 3;1,2,3;, 3;0,1,3;;
+  MeshMaterialList { 4; 4; 0, 1, 2, 3;;
+    Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { "rock.bmp"; } }
+    Material { 0;1;0;1;; 0; 0;0;0;; 0;0;0;; }
+    Material { 0;0;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { "ship_hull.jpg"; } }
+    { Flame } }
+}
+)";
+
+TEST(D3DXLoader, EachMaterialKeepsItsOwnTextureName) {
+    HeadlessDevice d;
+    LoadedMesh loaded;
+    ASSERT_EQ(loadMesh(d.device(), writeFile("loader_materials.x", kFourMaterials), loaded), D3D_OK);
+    ASSERT_EQ(loaded.count, 4u);
+    const auto* records = static_cast<const D3DXMATERIAL*>(loaded.materials->GetBufferPointer());
+    const struct {
+        const char* texture;  // null: the material has none
+        D3DCOLOR diffuse;
+    } expected[] = {
+        {"rock.bmp", 0xFFFF0000},
+        {nullptr, 0xFF00FF00},
+        {"ship_hull.jpg", 0xFF0000FF},
+        {"flame.png", 0xFFFFFFFF},
+    };
+    for (DWORD i = 0; i < loaded.count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(D3DCOLOR(D3DXCOLOR(records[i].MatD3D.Diffuse)), expected[i].diffuse);
+        if (!expected[i].texture) {
+            EXPECT_EQ(records[i].pTextureFilename, nullptr);
+            continue;
+        }
+        ASSERT_NE(records[i].pTextureFilename, nullptr);
+        EXPECT_STREQ(records[i].pTextureFilename, expected[i].texture);
+    }
+    loaded.materials->Release();
+    loaded.mesh->Release();
+}
+
 TEST(D3DXLoader, MeshFailuresLeaveEveryOutputEmpty) {
     HeadlessDevice d;
     const std::string broken = writeFile("loader_broken.x", "xof 0302txt 0032\nMesh { 3; 0;0;0;; }");
@@ -202,15 +257,12 @@ TEST(D3DXLoader, MeshFailuresLeaveEveryOutputEmpty) {
 
 TEST(D3DXLoader, LoadedMeshDrawsLitAndTextured) {
     HeadlessDevice d;
-    const std::string path = writeFile("loader_draw.x", kTexturedQuad);
-    ID3DXBuffer* materials = nullptr;
-    DWORD count = 0;
-    ID3DXMesh* loaded = nullptr;
-    ASSERT_EQ(D3DXLoadMeshFromX(path.c_str(), D3DXMESH_MANAGED, d.device(), nullptr, &materials, &count, &loaded), D3D_OK);
-    materials->Release();
+    LoadedMesh loaded;
+    ASSERT_EQ(loadMesh(d.device(), writeFile("loader_draw.x", kTexturedQuad), loaded), D3D_OK);
+    loaded.materials->Release();
     ID3DXMesh* mesh = nullptr;
-    ASSERT_EQ(loaded->CloneMeshFVF(D3DXMESH_MANAGED, 0x152, d.device(), &mesh), D3D_OK);
-    loaded->Release();
+    ASSERT_EQ(loaded.mesh->CloneMeshFVF(D3DXMESH_MANAGED, 0x152, d.device(), &mesh), D3D_OK);
+    loaded.mesh->Release();
     IDirect3DVertexBuffer8* vertices = nullptr;
     IDirect3DIndexBuffer8* indices = nullptr;
     mesh->GetVertexBuffer(&vertices);
@@ -270,15 +322,13 @@ TEST(D3DXLoader, EveryGeneratedModelAndPictureLoads) {
         const std::string extension = entry.path().extension().string();
         SCOPED_TRACE(path);
         if (extension == ".x") {
-            ID3DXBuffer* materials = nullptr;
-            DWORD count = 0;
-            ID3DXMesh* mesh = nullptr;
-            ASSERT_EQ(D3DXLoadMeshFromX(path.c_str(), D3DXMESH_MANAGED, d.device(), nullptr, &materials, &count, &mesh), D3D_OK);
-            EXPECT_EQ(mesh->GetFVF() & 0x112u, 0x112u);
-            EXPECT_GT(mesh->GetNumFaces(), 0u);
-            EXPECT_GE(count, 1u);
-            materials->Release();
-            mesh->Release();
+            LoadedMesh loaded;
+            ASSERT_EQ(loadMesh(d.device(), path, loaded), D3D_OK);
+            EXPECT_EQ(loaded.mesh->GetFVF() & 0x112u, 0x112u);
+            EXPECT_GT(loaded.mesh->GetNumFaces(), 0u);
+            EXPECT_GE(loaded.count, 1u);
+            loaded.materials->Release();
+            loaded.mesh->Release();
             ++models;
         } else if (extension == ".bmp") {
             IDirect3DTexture8* texture = nullptr;

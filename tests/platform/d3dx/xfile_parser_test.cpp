@@ -1,7 +1,8 @@
-// The text .x reader and the mesh builder: what good files become, and a
-// table of broken files that must each fail with a reason.
+// The text .x reader and the mesh builder: how numbers are spelled, what good
+// files become, and a table of broken files that must each fail with a reason.
 #include "mesh_builder.h"
 #include "xfile_parser.h"
+#include "xfile_tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,36 @@ Vertex position(const MeshData& data, UINT index) {
     Vertex v;
     std::memcpy(&v, data.vertices.data() + size_t(index) * data.stride, sizeof v);
     return v;
+}
+
+// Every way a number may be written reads as that number, a leading '+'
+// included, and stops at the separator after it.
+TEST(XFileTokenizer, ReadsEverySpellingOfANumber) {
+    struct Case {
+        const char* text;
+        double value;
+        bool integral;
+    } const cases[] = {
+        {"3", 3.0, true},      {"+3", 3.0, true},     {"-3", -3.0, true},
+        {"1.5", 1.5, false},   {"+1.5", 1.5, false},  {"-1.5", -1.5, false},
+        {".5", 0.5, false},    {"+.5", 0.5, false},   {"+2e1", 20.0, false},
+        {"2e+1", 20.0, false}, {"+2E-1", 0.2, false}, {"-2.5e+2", -250.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string body = std::string(c.text) + ";";
+        std::vector<platform::XToken> tokens;
+        std::string error;
+        if (!platform::tokenizeXFile(body, tokens, error)) {
+            ADD_FAILURE() << error;  // and go on, so that every refused spelling is listed
+            continue;
+        }
+        ASSERT_EQ(tokens.size(), 2u);
+        EXPECT_EQ(tokens[0].type, platform::XTokenType::Number);
+        EXPECT_DOUBLE_EQ(tokens[0].number, c.value);
+        EXPECT_EQ(tokens[0].integral, c.integral);
+        EXPECT_EQ(tokens[1].type, platform::XTokenType::Separator);
+    }
 }
 
 TEST(XFileParser, ReadsAFramedQuadWithItsMaterialAndTransform) {

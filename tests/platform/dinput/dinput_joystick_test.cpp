@@ -1,6 +1,6 @@
 // The DirectInput game controller over SDL: axis scaling with range and
 // dead zone, enumeration and creation with no controller and with a virtual
-// one, and what a polled read reports.
+// one, and what a polled read reports (axes, buttons, the d-pad as a hat).
 #include "dinput_joystick.h"
 
 #include "host_input.h"
@@ -202,6 +202,39 @@ TEST_F(VirtualController, PollReadsAxesWithTheirRangesAndDeadZones) {
     EXPECT_EQ(m_device->Poll(), DIERR_INPUTLOST);
     EXPECT_EQ(m_device->GetDeviceState(sizeof state, &state), DIERR_NOTACQUIRED);
     EXPECT_EQ(state.rgbButtons[host::kButtonA], 0);
+}
+
+// The hat reads the d-pad as the angle held, in hundredths of a degree
+// clockwise from up, and the centred value at rest.
+TEST_F(VirtualController, HatReportsTheAngleOfTheDirectionHeld) {
+    createFirst();
+    ASSERT_EQ(m_device->Acquire(), DI_OK);
+    struct Case {
+        const char* name;
+        bool up, right, down, left;
+        DWORD angle;
+    } const cases[] = {
+        {"at rest", false, false, false, false, 0xFFFFFFFFu},
+        {"up", true, false, false, false, 0},
+        {"up-right", true, true, false, false, 4500},
+        {"right", false, true, false, false, 9000},
+        {"down-right", false, true, true, false, 13500},
+        {"down", false, false, true, false, 18000},
+        {"down-left", false, false, true, true, 22500},
+        {"left", false, false, false, true, 27000},
+        {"up-left", true, false, false, true, 31500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::setVirtualControllerButton(m_id, host::kPadUp, c.up);
+        host::setVirtualControllerButton(m_id, host::kPadRight, c.right);
+        host::setVirtualControllerButton(m_id, host::kPadDown, c.down);
+        host::setVirtualControllerButton(m_id, host::kPadLeft, c.left);
+        ASSERT_EQ(m_device->Poll(), DI_OK);
+        DIJOYSTATE state{};
+        ASSERT_EQ(m_device->GetDeviceState(sizeof state, &state), DI_OK);
+        EXPECT_EQ(state.rgdwPOV[0], c.angle);
+    }
 }
 
 TEST_F(VirtualController, RefusesBadPropertiesAndReadsBeforeAcquire) {

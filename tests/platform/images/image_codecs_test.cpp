@@ -71,6 +71,19 @@ std::string encodeJpeg(int width, int height, uint32_t colour) {
     return out;
 }
 
+// Where a JPEG's entropy-coded data starts: after its start-of-scan segment.
+size_t scanDataStart(const std::string& jpeg) {
+    const size_t marker = jpeg.find("\xFF\xDA");
+    EXPECT_NE(marker, std::string::npos);
+    if (marker == std::string::npos) return jpeg.size();
+    const size_t length = size_t(uint8_t(jpeg[marker + 2])) << 8 | uint8_t(jpeg[marker + 3]);
+    return marker + 2 + length;
+}
+
+std::string inserted(std::string bytes, size_t at, const std::string& extra) {
+    return bytes.insert(at, extra);
+}
+
 platform::DecodeResult decode(const std::string& bytes) {
     return decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
@@ -111,9 +124,17 @@ TEST(ImageCodecs, DamagedFilesOfEveryKindFail) {
     std::string giantPng = png;
     giantPng[16] = 0x7F;  // the width's top byte: far beyond any accepted size
     std::string jpegNoData = jpeg.substr(0, 20);
+    // Damage inside the scan is no fatal error to libjpeg: it warns and makes
+    // up the pixels. A larger image gives the scan room to damage.
+    const std::string scanned = encodeJpeg(64, 64, 0x808080);
+    const size_t scan = scanDataStart(scanned), scanEnd = scanned.size() - 2;  // before the end marker
+    const size_t midScan = scan + (scanEnd - scan) / 2;
+    ASSERT_TRUE(decode(scanned).ok) << "undamaged, it reads";
+    const char* corrupt = "corrupt or truncated JPEG data";
     struct Case {
         const char* name;
         std::string bytes;
+        const char* reason = nullptr;  // a part of the error, where one reason is expected
     } cases[] = {
         {"empty", ""},
         {"unknown kind", "GIF89a...."},
@@ -124,6 +145,12 @@ TEST(ImageCodecs, DamagedFilesOfEveryKindFail) {
         {"JPEG marker only", jpeg.substr(0, 3)},
         {"JPEG header only", jpegNoData},
         {"JPEG cut in half", jpeg.substr(0, jpeg.size() / 2)},
+        {"JPEG cut inside its scan", scanned.substr(0, midScan), corrupt},
+        {"JPEG with a restart marker inside its scan", inserted(scanned, midScan, "\xFF\xD3"), corrupt},
+        // The table after the damage is fatal too: the damage is what is reported.
+        {"JPEG with a table marker inside its scan", inserted(scanned, midScan, "\xFF\xC4"), corrupt},
+        // Only found once the scan is done, while reading on to the end marker.
+        {"JPEG with stray bytes after its scan", inserted(scanned, scanEnd, std::string(16, 'U')), corrupt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +158,9 @@ TEST(ImageCodecs, DamagedFilesOfEveryKindFail) {
         const auto result = decodeImage(exact.data(), exact.size());
         EXPECT_FALSE(result.ok);
         EXPECT_FALSE(result.error.empty());
+        if (c.reason) {
+            EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+        }
     }
 }
 
