@@ -1,5 +1,6 @@
 // The device's own rules: reference counts, state blocks, reset and loss.
 #include "d3d_device.h"
+#include "device_state.h"
 #include "headless_device.h"
 #include "host.h"
 
@@ -63,6 +64,58 @@ TEST(DeviceCore, StateBlockRecordsWithoutApplyingAndRestoresWhatWasCaptured) {
 
     EXPECT_EQ(d->DeleteStateBlock(block), D3D_OK);
     EXPECT_EQ(d->ApplyStateBlock(block), D3DERR_INVALIDCALL);
+}
+
+// A matrix that says which transform it was set as, and when.
+D3DMATRIX taggedMatrix(D3DTRANSFORMSTATETYPE type, float when) {
+    D3DMATRIX m = platform::identityMatrix();
+    m._41 = float(type);
+    m._42 = when;
+    return m;
+}
+
+// A block holding one transform records, captures and applies that transform
+// and no other; every other one holds a matrix of its own throughout, so a
+// block that takes one type for another shows it.
+TEST(DeviceCore, StateBlockKeepsEachTransformAsItself) {
+    HeadlessDevice d;
+    const D3DTRANSFORMSTATETYPE types[] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE0,
+                                           D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + 7)};
+    auto setAll = [&](float when) {
+        for (const D3DTRANSFORMSTATETYPE type : types) {
+            const D3DMATRIX m = taggedMatrix(type, when);
+            d->SetTransform(type, &m);
+        }
+    };
+    // `held` shows `heldWhen`, every other type `othersWhen`.
+    auto expectAll = [&](D3DTRANSFORMSTATETYPE held, float heldWhen, float othersWhen) {
+        for (const D3DTRANSFORMSTATETYPE type : types) {
+            D3DMATRIX m{};
+            ASSERT_EQ(d->GetTransform(type, &m), D3D_OK);
+            EXPECT_EQ(m._41, float(type)) << "transform " << type << " holds another type's matrix";
+            EXPECT_EQ(m._42, type == held ? heldWhen : othersWhen) << "transform " << type;
+        }
+    };
+    for (const D3DTRANSFORMSTATETYPE held : types) {
+        SCOPED_TRACE("block holding transform " + std::to_string(held));
+        setAll(1);
+        ASSERT_EQ(d->BeginStateBlock(), D3D_OK);
+        const D3DMATRIX recorded = taggedMatrix(held, 2);
+        d->SetTransform(held, &recorded);
+        DWORD block = 0;
+        ASSERT_EQ(d->EndStateBlock(&block), D3D_OK);
+        expectAll(held, 1, 1);  // recording applies nothing
+
+        d->ApplyStateBlock(block);
+        expectAll(held, 2, 1);
+
+        setAll(3);
+        d->CaptureStateBlock(block);
+        setAll(4);
+        d->ApplyStateBlock(block);
+        expectAll(held, 3, 4);
+        d->DeleteStateBlock(block);
+    }
 }
 
 TEST(DeviceCore, ResetIsRefusedWhileADefaultPoolResourceLives) {

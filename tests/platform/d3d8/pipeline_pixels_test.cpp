@@ -465,6 +465,25 @@ TEST_F(PipelinePixels, MeshRotatedAQuarterTurnAboutXFacesAway) {
     EXPECT_EQ(pixel(400, 300), 0xFFFFFFFFu);
 }
 
+// The world matrix places a model, then the view turns the world about the
+// camera: a square moved 3 units right and seen through a view turned a
+// quarter turn about z shows 3 units above the middle. Taken the other way
+// round (turned, then moved) it would show right of the middle.
+TEST_F(PipelinePixels, WorldPlacesTheModelBeforeTheViewTurnsIt) {
+    useCamera();
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    D3DXMATRIX world, view;
+    D3DXMatrixTranslation(&world, 3, 0, 10);
+    D3DXMatrixRotationZ(&view, 90 * kPi / 180);
+    d->SetTransform(D3DTS_WORLD, &world);
+    d->SetTransform(D3DTS_VIEW, &view);
+    drawLitSquare(0, 0, 0, 0.5f);
+    // At depth 10 the half-height of the view is 10 * tan(22.5 degrees) = 4.14 units.
+    EXPECT_EQ(pixel(400, 83), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(617, 300), 0xFF000000u);
+}
+
 // Draws whose vertices all lie outside the view: a triangle with its corners
 // beyond different sides still covers the middle of the screen, through
 // either kind of draw, while one wholly beside the view leaves no trace and
