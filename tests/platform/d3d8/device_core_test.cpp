@@ -28,6 +28,52 @@ TEST(DeviceCore, ReferenceCountsAreReal) {
     EXPECT_EQ(unknown, nullptr);
 }
 
+// The states the game draws with but never sets (or sets only after its first
+// draws), read back from a new device: the platform's defaults.
+TEST(DeviceCore, NewDeviceStartsWithThePlatformsDefaultStates) {
+    HeadlessDevice d;
+    enum Kind { kRender, kStage0 };
+    struct Default {
+        Kind kind;
+        const char* name;
+        DWORD type;
+        DWORD value;
+    };
+    const Default defaults[] = {
+        {kRender, "ZENABLE", D3DRS_ZENABLE, D3DZB_TRUE},  // the device has a depth buffer of its own
+        {kRender, "ZWRITEENABLE", D3DRS_ZWRITEENABLE, TRUE},
+        {kRender, "ZFUNC", D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+        {kRender, "FILLMODE", D3DRS_FILLMODE, D3DFILL_SOLID},
+        {kRender, "SHADEMODE", D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+        {kRender, "CULLMODE", D3DRS_CULLMODE, D3DCULL_CCW},
+        {kRender, "ALPHATESTENABLE", D3DRS_ALPHATESTENABLE, FALSE},
+        {kRender, "COLORVERTEX", D3DRS_COLORVERTEX, TRUE},
+        {kRender, "NORMALIZENORMALS", D3DRS_NORMALIZENORMALS, FALSE},
+        {kRender, "DIFFUSEMATERIALSOURCE", D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+        {kRender, "SPECULARMATERIALSOURCE", D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
+        {kRender, "AMBIENTMATERIALSOURCE", D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL},
+        {kRender, "EMISSIVEMATERIALSOURCE", D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL},
+        // Stage 0 as the font draws with it, and as it samples every texture.
+        {kStage0, "COLOROP", D3DTSS_COLOROP, D3DTOP_MODULATE},
+        {kStage0, "ALPHAOP", D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+        {kStage0, "ALPHAARG1", D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+        {kStage0, "ALPHAARG2", D3DTSS_ALPHAARG2, D3DTA_CURRENT},
+        {kStage0, "TEXCOORDINDEX", D3DTSS_TEXCOORDINDEX, 0},
+        {kStage0, "ADDRESSU", D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
+        {kStage0, "ADDRESSV", D3DTSS_ADDRESSV, D3DTADDRESS_WRAP},
+        {kStage0, "MAGFILTER", D3DTSS_MAGFILTER, D3DTEXF_POINT},
+        {kStage0, "MINFILTER", D3DTSS_MINFILTER, D3DTEXF_POINT},
+    };
+    for (const Default& s : defaults) {
+        DWORD value = 0xDEADBEEF;
+        const HRESULT hr = s.kind == kRender
+                               ? d->GetRenderState(D3DRENDERSTATETYPE(s.type), &value)
+                               : d->GetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.type), &value);
+        ASSERT_EQ(hr, D3D_OK) << s.name;
+        EXPECT_EQ(value, s.value) << s.name;
+    }
+}
+
 TEST(DeviceCore, StateBlockRecordsWithoutApplyingAndRestoresWhatWasCaptured) {
     HeadlessDevice d;
     d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);

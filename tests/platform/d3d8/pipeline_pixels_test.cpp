@@ -531,6 +531,27 @@ namespace {
 
 using namespace pipeline_test;
 
+// A device as it comes, no state set: a triangle wound clockwise on the
+// screen shows, one wound counter-clockwise is culled.
+TEST(NewDevicePixels, ShowsClockwiseTrianglesAndCullsCounterClockwiseOnes) {
+    HeadlessDevice d;
+    ASSERT_NE(d.device(), nullptr);
+    const std::vector<ScreenVertex> triangles = {
+        {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {40, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {0, 40, 0.5f, 1, 0xFFFF0000, 0, 0},
+        {50, 0, 0.5f, 1, 0xFF00FF00, 0, 0}, {50, 40, 0.5f, 1, 0xFF00FF00, 0, 0}, {90, 0, 0.5f, 1, 0xFF00FF00, 0, 0}};
+    IDirect3DVertexBuffer8* buffer = makeVertexBuffer(d.device(), triangles, 0x144);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    d->BeginScene();
+    d->SetVertexShader(0x144);
+    d->SetStreamSource(0, buffer, sizeof(ScreenVertex));
+    EXPECT_EQ(d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    d->EndScene();
+    EXPECT_EQ(pixel(5, 5), 0xFFFF0000u) << "the clockwise triangle";
+    EXPECT_EQ(pixel(55, 5), 0xFF000000u) << "the counter-clockwise triangle";
+    d->SetStreamSource(0, nullptr, 0);
+    buffer->Release();
+}
+
 class DrawsDroppedWhole : public DrawingTest {
 protected:
     void SetUp() override {
