@@ -197,38 +197,19 @@ HRESULT D3DDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLO
 // ---------------------------------------------------------------- transforms, lights, states
 
 HRESULT D3DDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    if (!matrix) return D3DERR_INVALIDCALL;
-    if (m_recording) {
+    D3DMATRIX* slot = m_state.transform(state);
+    if (!matrix || !slot) return D3DERR_INVALIDCALL;
+    if (m_recording)
         m_recording->recordTransform(state, *matrix);
-        return D3D_OK;
-    }
-    switch (state) {
-        case D3DTS_WORLD: m_state.world = *matrix; break;
-        case D3DTS_VIEW: m_state.view = *matrix; break;
-        case D3DTS_PROJECTION: m_state.projection = *matrix; break;
-        default:
-            if (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + D3D_MAX_TEXTURE_STAGES) {
-                m_state.textureMatrix[state - D3DTS_TEXTURE0] = *matrix;
-                break;
-            }
-            return D3DERR_INVALIDCALL;
-    }
+    else
+        *slot = *matrix;
     return D3D_OK;
 }
 
 HRESULT D3DDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-    if (!matrix) return D3DERR_INVALIDCALL;
-    switch (state) {
-        case D3DTS_WORLD: *matrix = m_state.world; break;
-        case D3DTS_VIEW: *matrix = m_state.view; break;
-        case D3DTS_PROJECTION: *matrix = m_state.projection; break;
-        default:
-            if (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + D3D_MAX_TEXTURE_STAGES) {
-                *matrix = m_state.textureMatrix[state - D3DTS_TEXTURE0];
-                break;
-            }
-            return D3DERR_INVALIDCALL;
-    }
+    const D3DMATRIX* slot = m_state.transform(state);
+    if (!matrix || !slot) return D3DERR_INVALIDCALL;
+    *matrix = *slot;
     return D3D_OK;
 }
 

@@ -57,4 +57,20 @@ void DeviceState::setDefaults() {
     baseVertexIndex = 0;
 }
 
+D3DMATRIX* DeviceState::transform(DWORD type) {
+    switch (type) {
+        case D3DTS_WORLD: return &world;
+        case D3DTS_VIEW: return &view;
+        case D3DTS_PROJECTION: return &projection;
+        default:
+            if (type >= D3DTS_TEXTURE0 && type < D3DTS_TEXTURE0 + D3D_MAX_TEXTURE_STAGES)
+                return &textureMatrix[type - D3DTS_TEXTURE0];
+            return nullptr;
+    }
+}
+
+const D3DMATRIX* DeviceState::transform(DWORD type) const {
+    return const_cast<DeviceState*>(this)->transform(type);
+}
+
 }  // namespace platform

@@ -33,6 +33,11 @@ struct DeviceState {
 
     // The platform's defaults for a new device.
     void setDefaults();
+
+    // The matrix a transform type names; null for a type the device has no
+    // matrix for.
+    D3DMATRIX* transform(DWORD type);
+    const D3DMATRIX* transform(DWORD type) const;
 };
 
 // The identity matrix, for defaults and tests.

@@ -69,14 +69,8 @@ void StateBlock::capture(const DeviceState& state) {
     for (DWORD s = 0; s < D3D_MAX_TEXTURE_STAGES; ++s)
         for (DWORD i = 0; i < D3DTSS_COUNT; ++i)
             if (m_stageMask[s].test(i)) m_stage[s][i] = state.stageStates[s][i];
-    for (auto& entry : m_transforms) {
-        switch (entry.first) {
-            case D3DTS_WORLD: entry.second = state.world; break;
-            case D3DTS_VIEW: entry.second = state.view; break;
-            case D3DTS_PROJECTION: entry.second = state.projection; break;
-            default: break;
-        }
-    }
+    // Only types the device has a matrix for are recorded (SetTransform refuses the rest).
+    for (auto& entry : m_transforms) entry.second = *state.transform(entry.first);
     if (m_hasMaterial) m_material = state.material;
     for (auto& entry : m_lights) {
         auto it = state.lights.find(entry.first);

@@ -96,6 +96,8 @@ void setWindowFocus(bool focused) {
 
 bool mouseInRelativeMode() { return InputState::instance().relativeMouse().on(); }
 
+bool cursorShown() { return SDL_WasInit(SDL_INIT_VIDEO) && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+
 void releaseAllInput() {
     // Events still queued would press keys again after this.
     if (SDL_WasInit(SDL_INIT_EVENTS)) {

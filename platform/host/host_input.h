@@ -30,6 +30,10 @@ void setWindowFocus(bool focused);
 // desktop pointer's): SDL's answer, or the scripted one (inputFaults().relativeMode).
 bool mouseInRelativeMode();
 
+// Whether SDL shows the pointer over the program's windows: SDL's own
+// answer, false while SDL's video is not running.
+bool cursorShown();
+
 // Every key and button up, at once.
 void releaseAllInput();
 

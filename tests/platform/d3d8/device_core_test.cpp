@@ -1,5 +1,6 @@
 // The device's own rules: reference counts, state blocks, reset and loss.
 #include "d3d_device.h"
+#include "device_state.h"
 #include "headless_device.h"
 #include "host.h"
 
@@ -25,6 +26,52 @@ TEST(DeviceCore, ReferenceCountsAreReal) {
     EXPECT_EQ(d->QueryInterface(IID_IDirect3DTexture8, reinterpret_cast<void**>(&unknown)),
               E_NOINTERFACE);
     EXPECT_EQ(unknown, nullptr);
+}
+
+// The states the game draws with but never sets (or sets only after its first
+// draws), read back from a new device: the platform's defaults.
+TEST(DeviceCore, NewDeviceStartsWithThePlatformsDefaultStates) {
+    HeadlessDevice d;
+    enum Kind { kRender, kStage0 };
+    struct Default {
+        Kind kind;
+        const char* name;
+        DWORD type;
+        DWORD value;
+    };
+    const Default defaults[] = {
+        {kRender, "ZENABLE", D3DRS_ZENABLE, D3DZB_TRUE},  // the device has a depth buffer of its own
+        {kRender, "ZWRITEENABLE", D3DRS_ZWRITEENABLE, TRUE},
+        {kRender, "ZFUNC", D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+        {kRender, "FILLMODE", D3DRS_FILLMODE, D3DFILL_SOLID},
+        {kRender, "SHADEMODE", D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+        {kRender, "CULLMODE", D3DRS_CULLMODE, D3DCULL_CCW},
+        {kRender, "ALPHATESTENABLE", D3DRS_ALPHATESTENABLE, FALSE},
+        {kRender, "COLORVERTEX", D3DRS_COLORVERTEX, TRUE},
+        {kRender, "NORMALIZENORMALS", D3DRS_NORMALIZENORMALS, FALSE},
+        {kRender, "DIFFUSEMATERIALSOURCE", D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+        {kRender, "SPECULARMATERIALSOURCE", D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
+        {kRender, "AMBIENTMATERIALSOURCE", D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL},
+        {kRender, "EMISSIVEMATERIALSOURCE", D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL},
+        // Stage 0 as the font draws with it, and as it samples every texture.
+        {kStage0, "COLOROP", D3DTSS_COLOROP, D3DTOP_MODULATE},
+        {kStage0, "ALPHAOP", D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+        {kStage0, "ALPHAARG1", D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+        {kStage0, "ALPHAARG2", D3DTSS_ALPHAARG2, D3DTA_CURRENT},
+        {kStage0, "TEXCOORDINDEX", D3DTSS_TEXCOORDINDEX, 0},
+        {kStage0, "ADDRESSU", D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
+        {kStage0, "ADDRESSV", D3DTSS_ADDRESSV, D3DTADDRESS_WRAP},
+        {kStage0, "MAGFILTER", D3DTSS_MAGFILTER, D3DTEXF_POINT},
+        {kStage0, "MINFILTER", D3DTSS_MINFILTER, D3DTEXF_POINT},
+    };
+    for (const Default& s : defaults) {
+        DWORD value = 0xDEADBEEF;
+        const HRESULT hr = s.kind == kRender
+                               ? d->GetRenderState(D3DRENDERSTATETYPE(s.type), &value)
+                               : d->GetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(s.type), &value);
+        ASSERT_EQ(hr, D3D_OK) << s.name;
+        EXPECT_EQ(value, s.value) << s.name;
+    }
 }
 
 TEST(DeviceCore, StateBlockRecordsWithoutApplyingAndRestoresWhatWasCaptured) {
@@ -63,6 +110,58 @@ TEST(DeviceCore, StateBlockRecordsWithoutApplyingAndRestoresWhatWasCaptured) {
 
     EXPECT_EQ(d->DeleteStateBlock(block), D3D_OK);
     EXPECT_EQ(d->ApplyStateBlock(block), D3DERR_INVALIDCALL);
+}
+
+// A matrix that says which transform it was set as, and when.
+D3DMATRIX taggedMatrix(D3DTRANSFORMSTATETYPE type, float when) {
+    D3DMATRIX m = platform::identityMatrix();
+    m._41 = float(type);
+    m._42 = when;
+    return m;
+}
+
+// A block holding one transform records, captures and applies that transform
+// and no other; every other one holds a matrix of its own throughout, so a
+// block that takes one type for another shows it.
+TEST(DeviceCore, StateBlockKeepsEachTransformAsItself) {
+    HeadlessDevice d;
+    const D3DTRANSFORMSTATETYPE types[] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE0,
+                                           D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + 7)};
+    auto setAll = [&](float when) {
+        for (const D3DTRANSFORMSTATETYPE type : types) {
+            const D3DMATRIX m = taggedMatrix(type, when);
+            d->SetTransform(type, &m);
+        }
+    };
+    // `held` shows `heldWhen`, every other type `othersWhen`.
+    auto expectAll = [&](D3DTRANSFORMSTATETYPE held, float heldWhen, float othersWhen) {
+        for (const D3DTRANSFORMSTATETYPE type : types) {
+            D3DMATRIX m{};
+            ASSERT_EQ(d->GetTransform(type, &m), D3D_OK);
+            EXPECT_EQ(m._41, float(type)) << "transform " << type << " holds another type's matrix";
+            EXPECT_EQ(m._42, type == held ? heldWhen : othersWhen) << "transform " << type;
+        }
+    };
+    for (const D3DTRANSFORMSTATETYPE held : types) {
+        SCOPED_TRACE("block holding transform " + std::to_string(held));
+        setAll(1);
+        ASSERT_EQ(d->BeginStateBlock(), D3D_OK);
+        const D3DMATRIX recorded = taggedMatrix(held, 2);
+        d->SetTransform(held, &recorded);
+        DWORD block = 0;
+        ASSERT_EQ(d->EndStateBlock(&block), D3D_OK);
+        expectAll(held, 1, 1);  // recording applies nothing
+
+        d->ApplyStateBlock(block);
+        expectAll(held, 2, 1);
+
+        setAll(3);
+        d->CaptureStateBlock(block);
+        setAll(4);
+        d->ApplyStateBlock(block);
+        expectAll(held, 3, 4);
+        d->DeleteStateBlock(block);
+    }
 }
 
 TEST(DeviceCore, ResetIsRefusedWhileADefaultPoolResourceLives) {

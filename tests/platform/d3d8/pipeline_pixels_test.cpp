@@ -465,6 +465,25 @@ TEST_F(PipelinePixels, MeshRotatedAQuarterTurnAboutXFacesAway) {
     EXPECT_EQ(pixel(400, 300), 0xFFFFFFFFu);
 }
 
+// The world matrix places a model, then the view turns the world about the
+// camera: a square moved 3 units right and seen through a view turned a
+// quarter turn about z shows 3 units above the middle. Taken the other way
+// round (turned, then moved) it would show right of the middle.
+TEST_F(PipelinePixels, WorldPlacesTheModelBeforeTheViewTurnsIt) {
+    useCamera();
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    D3DXMATRIX world, view;
+    D3DXMatrixTranslation(&world, 3, 0, 10);
+    D3DXMatrixRotationZ(&view, 90 * kPi / 180);
+    d->SetTransform(D3DTS_WORLD, &world);
+    d->SetTransform(D3DTS_VIEW, &view);
+    drawLitSquare(0, 0, 0, 0.5f);
+    // At depth 10 the half-height of the view is 10 * tan(22.5 degrees) = 4.14 units.
+    EXPECT_EQ(pixel(400, 83), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(617, 300), 0xFF000000u);
+}
+
 // Draws whose vertices all lie outside the view: a triangle with its corners
 // beyond different sides still covers the middle of the screen, through
 // either kind of draw, while one wholly beside the view leaves no trace and
@@ -511,6 +530,27 @@ TEST_F(PipelinePixels, TrianglesRoundTheViewDrawAndOnesBesideItDoNot) {
 namespace {
 
 using namespace pipeline_test;
+
+// A device as it comes, no state set: a triangle wound clockwise on the
+// screen shows, one wound counter-clockwise is culled.
+TEST(NewDevicePixels, ShowsClockwiseTrianglesAndCullsCounterClockwiseOnes) {
+    HeadlessDevice d;
+    ASSERT_NE(d.device(), nullptr);
+    const std::vector<ScreenVertex> triangles = {
+        {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {40, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {0, 40, 0.5f, 1, 0xFFFF0000, 0, 0},
+        {50, 0, 0.5f, 1, 0xFF00FF00, 0, 0}, {50, 40, 0.5f, 1, 0xFF00FF00, 0, 0}, {90, 0, 0.5f, 1, 0xFF00FF00, 0, 0}};
+    IDirect3DVertexBuffer8* buffer = makeVertexBuffer(d.device(), triangles, 0x144);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    d->BeginScene();
+    d->SetVertexShader(0x144);
+    d->SetStreamSource(0, buffer, sizeof(ScreenVertex));
+    EXPECT_EQ(d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    d->EndScene();
+    EXPECT_EQ(pixel(5, 5), 0xFFFF0000u) << "the clockwise triangle";
+    EXPECT_EQ(pixel(55, 5), 0xFF000000u) << "the counter-clockwise triangle";
+    d->SetStreamSource(0, nullptr, 0);
+    buffer->Release();
+}
 
 class DrawsDroppedWhole : public DrawingTest {
 protected:

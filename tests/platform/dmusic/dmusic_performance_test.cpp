@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 using namespace miditest;
@@ -196,6 +198,38 @@ TEST(MultiByteToWideChar, ConvertsUtf8AndRefusesWhatDoesNotFit) {
     // Two bytes, three bytes, four bytes (a surrogate pair), and a stray byte.
     EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5\xFF", -1, out, 8), 6);
     EXPECT_EQ(std::u16string(out), u"\u00E9\u20AC\U0001F3B5\uFFFD");
+}
+
+// The game converts its paths into buffers of MAX_PATH: a text whose units,
+// terminating zero included, fill the buffer exactly converts; one unit more
+// and nothing is usable. Nothing is ever written past the buffer.
+TEST(MultiByteToWideChar, FillsABufferOfExactlyItsSizeAndNoSmallerOne) {
+    struct Case {
+        const char* text;
+        int length;  // -1: up to and with the terminating zero
+        int capacity;
+        int result;
+        const char16_t* expected;  // the first `result` units written
+    };
+    const Case cases[] = {
+        {"abcdefg", -1, 8, 8, u"abcdefg"},  // seven letters and the zero
+        {"abcdefg", -1, 7, 0, u""},
+        {"", -1, 1, 1, u""},
+        {"\xC3\xA9\xF0\x9F\x8E\xB5", -1, 4, 4, u"\u00E9\U0001F3B5"},  // one unit, a pair, the zero
+        {"\xC3\xA9\xF0\x9F\x8E\xB5", -1, 3, 0, u""},
+        {"abc", 3, 3, 3, u"abc"},  // a counted text brings no zero
+        {"a\xF0\x9F\x8E\xB5", 5, 3, 3, u"a\U0001F3B5"},  // the pair ends the buffer
+        {"a\xF0\x9F\x8E\xB5", 5, 2, 0, u""},  // only its first half would fit
+    };
+    constexpr WCHAR kUntouched = 0xBEEF;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " into " + std::to_string(c.capacity));
+        WCHAR out[16];
+        std::fill(std::begin(out), std::end(out), kUntouched);
+        EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, c.text, c.length, out, c.capacity), c.result);
+        EXPECT_EQ(std::u16string(out, size_t(c.result)), std::u16string(c.expected, size_t(c.result)));
+        for (int i = c.capacity; i < 16; ++i) EXPECT_EQ(out[i], kUntouched) << "unit " << i;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Win32 stand-in: message order, paths, arithmetic.
 #include "file_paths.h"
 #include "host.h"
+#include "host_input.h"
 #include "test_env.h"
 #include "win32_api.h"
 
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -81,6 +83,25 @@ TEST(MessageQueue, WindowCloseBecomesCloseThenDestroyThenQuit) {
     EXPECT_EQ(seen, (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
     EXPECT_EQ(msg.wParam, 3u);
     EXPECT_FALSE(IsWindow(window));
+}
+
+// ShowCursor keeps a display count as on Win32: each call returns the new
+// count, and the pointer shows while the count is zero or more. The steps
+// end where the count started.
+TEST(Cursor, ShowsWhileItsDisplayCountIsZeroOrMore) {
+    ASSERT_NE(makeWindow(), nullptr);  // SDL's video runs from here on
+    struct Step {
+        BOOL show;
+        int count;
+        bool shown;
+    };
+    const Step steps[] = {{FALSE, -1, false}, {FALSE, -2, false}, {TRUE, -1, false}, {TRUE, 0, true},
+                          {TRUE, 1, true},    {FALSE, 0, true},   {FALSE, -1, false}, {TRUE, 0, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.show ? "show" : "hide") + ", to " + std::to_string(step.count));
+        EXPECT_EQ(ShowCursor(step.show), step.count);
+        EXPECT_EQ(host::cursorShown(), step.shown);
+    }
 }
 
 TEST(MulDiv, RoundsToNearestWithA64BitProduct) {
