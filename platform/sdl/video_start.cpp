@@ -1,10 +1,14 @@
 #include "video_start.h"
 
+#include "display_probe.h"
+
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
-#include <vector>
+#include <sstream>
 
 namespace platform {
 
@@ -15,29 +19,42 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string waylandDisplayName() {
+    const std::string name = environment("WAYLAND_DISPLAY");
+    return name.empty() ? "wayland-0" : name;  // libwayland's own default
+}
+
+// Where libwayland looks for the compositor; empty when it has nowhere to look.
+std::string waylandSocketPath() {
+    const std::string name = waylandDisplayName();
+    if (name[0] == '/') return name;
+    const std::string directory = environment("XDG_RUNTIME_DIR");
+    return directory.empty() ? "" : directory + "/" + name;
+}
+
 std::string describeDisplay(const std::string& driver) {
     if (driver == "x11") {
         const std::string display = environment("DISPLAY");
-        return "the X display " + (display.empty() ? "(DISPLAY is not set)" : display);
+        return display.empty() ? "an X display" : "the X display " + display;
     }
-    if (driver == "wayland") {
-        const std::string display = environment("WAYLAND_DISPLAY");
-        return "the Wayland display " + (display.empty() ? "wayland-0" : display);
-    }
+    if (driver == "wayland") return "the Wayland display " + waylandDisplayName();
     return "the video driver " + driver;
 }
 
-// Asked to connect by a socket name without a runtime directory to find it
-// in, libwayland writes its own complaint to stderr; the answer is known
-// without asking.
-std::string waylandCannotBeAsked() {
-    const std::string display = environment("WAYLAND_DISPLAY");
-    if (display.rfind('/', 0) == 0 || !environment("XDG_RUNTIME_DIR").empty()) return "";
-    return "XDG_RUNTIME_DIR is not set";
+bool sdlHasDriver(const std::string& driver) {
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        if (lowerCase(SDL_GetVideoDriver(i)) == driver) return true;
+    return false;
 }
 
-// The drivers of the display session the environment names, in SDL's order.
-std::vector<std::string> sessionDrivers() {
+// The drivers of the displays the environment names, in SDL's order.
+std::vector<std::string> driversForNamedDisplays() {
     const bool x11 = !environment("DISPLAY").empty();
     const bool wayland = !environment("WAYLAND_DISPLAY").empty();
     std::vector<std::string> drivers;
@@ -48,28 +65,52 @@ std::vector<std::string> sessionDrivers() {
     return drivers;
 }
 
-std::string whyNoSessionDriver() {
+std::string whyNoNamedDisplayCanBeTried() {
     if (environment("DISPLAY").empty() && environment("WAYLAND_DISPLAY").empty())
         return "no display to show the game on: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return "no display to show the game on: this SDL has no X11 or Wayland video driver";
 }
 
+// What is known without asking SDL. Libwayland, asked to connect with
+// nowhere to look, would write its own complaint to stderr.
+std::string refusalBeforeAsking(const std::string& driver) {
+    if (driver == "x11" && environment("DISPLAY").empty()) return "DISPLAY is not set";
+    if (driver == "wayland" && waylandSocketPath().empty()) return "XDG_RUNTIME_DIR is not set";
+    if (!sdlHasDriver(driver)) return "this SDL has no video driver by that name";
+    return "";
+}
+
+std::string plainWords(Listening listening, const std::string& server) {
+    if (listening == Listening::no) return "no " + server + " answers there";
+    if (listening == Listening::yes) return "the " + server + " there answers, but SDL could not use it";
+    return "SDL could not connect to it";
+}
+
+// SDL says the same whatever went wrong; whether anything is there at all
+// is what a person needs to know.
+std::string explainRefusal(const std::string& driver, const std::string& sdlSays) {
+    std::string plain = "SDL could not start it";
+    if (driver == "x11") plain = plainWords(xServerListens(environment("DISPLAY")), "X server");
+    if (driver == "wayland")
+        plain = plainWords(waylandCompositorListens(waylandSocketPath()), "Wayland compositor");
+    return plain + " (" + sdlSays + ")";
+}
+
 bool tryDriver(const std::string& driver, std::string& refusal) {
-    if (driver == "wayland") {
-        refusal = waylandCannotBeAsked();
-        if (!refusal.empty()) return false;
-    }
-    // SDL_VIDEODRIVER, when set, outranks this hint: then it names the driver itself.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+    refusal = refusalBeforeAsking(driver);
+    if (!refusal.empty()) return false;
+    // At a lower priority SDL_VIDEODRIVER, even set empty, would outrank the
+    // hint, and SDL would go on through every driver it has.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    refusal = SDL_GetError();
+    refusal = explainRefusal(driver, SDL_GetError());
     return false;
 }
 
-std::string startOrSayWhyNot() {
-    const std::string asked = environment("SDL_VIDEODRIVER");
-    const std::vector<std::string> drivers = asked.empty() ? sessionDrivers() : std::vector{asked};
-    if (drivers.empty()) return whyNoSessionDriver();
+std::string reasonVideoWontStart() {
+    std::vector<std::string> drivers = videoDriversListed(environment("SDL_VIDEODRIVER"));
+    if (drivers.empty()) drivers = driversForNamedDisplays();
+    if (drivers.empty()) return whyNoNamedDisplayCanBeTried();
     std::string refusals;
     for (const std::string& driver : drivers) {
         std::string refusal;
@@ -82,15 +123,35 @@ std::string startOrSayWhyNot() {
 
 }  // namespace
 
+std::vector<std::string> videoDriversListed(const std::string& value) {
+    std::vector<std::string> drivers;
+    std::istringstream names(value);
+    std::string name;
+    while (std::getline(names, name, ',')) {
+        const size_t first = name.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        const size_t last = name.find_last_not_of(" \t");
+        drivers.push_back(lowerCase(name.substr(first, last - first + 1)));
+    }
+    return drivers;
+}
+
 bool startVideo(std::string& why) {
     static std::mutex lock;
     static std::string refused;  // empty until a start has failed
     std::lock_guard<std::mutex> guard(lock);
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (refused.empty()) refused = startOrSayWhyNot();
+    if (refused.empty()) refused = reasonVideoWontStart();
     if (refused.empty()) return true;
     why = refused;
     return false;
+}
+
+std::string whereWindowsShow() {
+    const char* running = SDL_GetCurrentVideoDriver();
+    const std::string driver = lowerCase(running ? running : "none");
+    const bool hasDisplay = driver == "x11" || driver == "wayland";
+    return (hasDisplay ? "on " : "with ") + describeDisplay(driver);
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // Window classes and windows over SDL.
+#include "diagnostics.h"
 #include "message_queue.h"
 #include "sdl_runtime.h"
+#include "video_start.h"
 #include "window_registry.h"
 
 #include <SDL.h>
@@ -28,6 +30,22 @@ std::map<HWND, std::unique_ptr<Window>>& windows() {
 }
 
 int g_cursorCount = 0;  // ShowCursor's display counter: shown while >= 0
+
+// OpenGL is loaded first on its own, so that a display without it is told
+// apart from a window that failed for another reason; the window then holds
+// the library itself.
+SDL_Window* createOpenGlWindow(const char* title, int x, int y, int width, int height,
+                               Uint32 flags) {
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        sayOnce("no OpenGL window can be made " + whereWindowsShow() + " (" + SDL_GetError() + ")");
+        return nullptr;
+    }
+    SDL_Window* sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+    if (!sdl) sayOnce("no window could be made " + whereWindowsShow() + " (" +
+                      SDL_GetError() + ")");
+    SDL_GL_UnloadLibrary();
+    return sdl;
+}
 
 }  // namespace
 
@@ -89,11 +107,8 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
     if (!(style & WS_VISIBLE)) flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
-    if (!sdl) {
-        SDL_Log("CreateWindowExA: %s", SDL_GetError());
-        return nullptr;
-    }
+    SDL_Window* sdl = createOpenGlWindow(title ? title : "", x, y, width, height, flags);
+    if (!sdl) return nullptr;
     auto window = std::make_unique<Window>();
     window->sdl = sdl;
     window->procedure = cls->second.procedure;
