@@ -122,11 +122,11 @@ void waitForFrames(FrameRecorder* recorder, size_t count) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
-avitest::AviSpec clip(int frames, bool withSound = true) {
-    avitest::AviSpec spec;
-    spec.frames = frames;
-    spec.withSound = withSound;
-    return spec;
+avitest::AviClip plainClip(int frames, bool withSound = true) {
+    avitest::AviClip clip;
+    clip.frames = frames;
+    clip.withSound = withSound;
+    return clip;
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ TEST(DshowGraph, CreatedThroughComWithTheInterfacesItOffers) {
 
 TEST(DshowGraph, ConnectInsertsTheSplitterAndDecoderAndRenderAddsTheSound) {
     Graph graph;
-    const std::string path = avitest::writeAvi("graph_clip.avi", clip(4));
+    const std::string path = avitest::writeAvi("graph_clip.avi", plainClip(4));
     ASSERT_EQ(graph.build(path, true), S_OK);
     EXPECT_TRUE(graph.has(u"SOURCE"));
     EXPECT_TRUE(graph.has(u"AVI Splitter"));
@@ -178,7 +178,7 @@ TEST(DshowGraph, ConnectInsertsTheSplitterAndDecoderAndRenderAddsTheSound) {
 
 TEST(DshowGraph, AVideoPinWithNothingToPlayItCannotBeRendered) {
     Graph graph;
-    const std::string path = avitest::writeAvi("graph_render_video.avi", clip(2, false));
+    const std::string path = avitest::writeAvi("graph_render_video.avi", plainClip(2, false));
     CComPtr<IBaseFilter> source;
     const std::u16string wide(path.begin(), path.end());
     ASSERT_EQ(graph.builder->AddSourceFilter(wide.c_str(), u"SOURCE", &source), S_OK);
@@ -190,7 +190,7 @@ TEST(DshowGraph, AVideoPinWithNothingToPlayItCannotBeRendered) {
 
 TEST(DshowGraph, TheEndIsReportedOnceEveryRendererHasFinished) {
     Graph graph;
-    ASSERT_EQ(graph.build(avitest::writeAvi("graph_long.avi", clip(250)), true), S_OK);
+    ASSERT_EQ(graph.build(avitest::writeAvi("graph_long.avi", plainClip(250)), true), S_OK);
     ASSERT_EQ(graph.control->Run(), S_OK);
     CComPtr<IMediaEventSink> sink;
     ASSERT_EQ(graph.builder->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink)), S_OK);
@@ -210,9 +210,9 @@ TEST(DshowGraph, TheEndIsReportedOnceEveryRendererHasFinished) {
 
 TEST(DshowGraph, AClipEndsWithItsLongerSoundTrack) {
     Graph graph;
-    avitest::AviSpec spec = clip(3);
-    spec.soundSeconds = 0.6;
-    ASSERT_EQ(graph.build(avitest::writeAvi("graph_long_sound.avi", spec), true), S_OK);
+    avitest::AviClip clip = plainClip(3);
+    clip.soundSeconds = 0.6;
+    ASSERT_EQ(graph.build(avitest::writeAvi("graph_long_sound.avi", clip), true), S_OK);
     ASSERT_EQ(graph.control->Run(), S_OK);
     EXPECT_EQ(graph.nextEvent(10.0), EC_COMPLETE);
     REFTIME position = 0;
@@ -223,7 +223,7 @@ TEST(DshowGraph, AClipEndsWithItsLongerSoundTrack) {
 
 TEST(DshowGraph, RepositioningWhileRunningPlaysOnFromThere) {
     Graph graph;
-    ASSERT_EQ(graph.build(avitest::writeAvi("graph_seek.avi", clip(50)), true), S_OK);
+    ASSERT_EQ(graph.build(avitest::writeAvi("graph_seek.avi", plainClip(50)), true), S_OK);
     REFTIME duration = 0;
     ASSERT_EQ(graph.position->get_Duration(&duration), S_OK);
     EXPECT_NEAR(duration, 2.0, 0.05);
@@ -263,7 +263,7 @@ TEST(DshowGraph, RepositioningWhileRunningPlaysOnFromThere) {
 TEST(DshowGraph, StopAndRunAgainAndReleaseWhileRunning) {
     {
         Graph graph;
-        ASSERT_EQ(graph.build(avitest::writeAvi("graph_stop.avi", clip(100)), true), S_OK);
+        ASSERT_EQ(graph.build(avitest::writeAvi("graph_stop.avi", plainClip(100)), true), S_OK);
         OAFilterState state = -1;
         graph.control->GetState(0, &state);
         EXPECT_EQ(state, State_Stopped);
@@ -290,8 +290,8 @@ TEST(DshowGraph, StopAndRunAgainAndReleaseWhileRunning) {
 TEST(DshowGraph, TheSoundTrackPlaysThroughTheSharedMixer) {
     auto mixer = platform::AudioMixer::installManual(22050);
     Graph graph;
-    avitest::AviSpec spec = clip(10);
-    ASSERT_EQ(graph.build(avitest::writeAvi("graph_mixer.avi", spec), true), S_OK);
+    avitest::AviClip clip = plainClip(10);
+    ASSERT_EQ(graph.build(avitest::writeAvi("graph_mixer.avi", clip), true), S_OK);
     EXPECT_EQ(mixer->voiceCount(), 0u);
     ASSERT_EQ(graph.control->Run(), S_OK);
     EXPECT_EQ(mixer->voiceCount(), 1u);
@@ -312,7 +312,7 @@ TEST(DshowGraph, StopWakesASoundStreamWaitingForRoomInTheMixer) {
     // streaming thread waits for room that never comes.
     auto mixer = platform::AudioMixer::installManual(22050);
     Graph graph;
-    ASSERT_EQ(graph.build(avitest::writeAvi("graph_full_queue.avi", clip(250)), true), S_OK);
+    ASSERT_EQ(graph.build(avitest::writeAvi("graph_full_queue.avi", plainClip(250)), true), S_OK);
     ASSERT_EQ(graph.control->Run(), S_OK);
     waitForFrames(graph.recorder, 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -334,7 +334,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 // The default clip cut off halfway through the pixels of its picture `frame`
 // (16 x 12 pixels of 3 bytes: chunks of 576 bytes), index and all.
 std::vector<uint8_t> cutInPicture(int frame) {
-    std::vector<uint8_t> bytes = avitest::buildAvi(clip(5));
+    std::vector<uint8_t> bytes = avitest::buildAvi(plainClip(5));
     const uint8_t header[8] = {'0', '0', 'd', 'b', 0x40, 0x02, 0, 0};
     auto at = bytes.begin();
     for (int seen = 0; seen <= frame; ++seen)
@@ -349,13 +349,13 @@ std::vector<uint8_t> cutInPicture(int frame) {
 // colour back to within a few steps of what went in, not to the same byte.
 constexpr int kShadePerFrame = 20;
 
-// Ten frames compressed with MPEG-4 part 2, key frames 0 and 5.
-avitest::AviSpec mpeg4Clip() {
-    avitest::AviSpec spec = clip(10);
-    spec.mpeg4 = true;
-    spec.keyInterval = 5;
-    spec.pixel = [](int frame, int, int) { return avitest::Bgr{uint8_t(frame * kShadePerFrame), 128, 128}; };
-    return spec;
+// Ten frames compressed with MPEG-4 Visual, key frames 0 and 5.
+avitest::AviClip mpeg4Clip() {
+    avitest::AviClip clip = plainClip(10);
+    clip.mpeg4 = true;
+    clip.keyInterval = 5;
+    clip.pixel = [](int frame, int, int) { return avitest::Bgr{uint8_t(frame * kShadePerFrame), 128, 128}; };
+    return clip;
 }
 
 // The compressed clip with the bytes of its first `count` pictures
@@ -375,16 +375,16 @@ std::vector<uint8_t> mpeg4WithPicturesOverwritten(int count) {
 }
 
 // The default clip, its pictures marked with a code no decoder knows.
-avitest::AviSpec unknownCodecClip() {
-    avitest::AviSpec spec = clip(5);
-    spec.fourcc = "QZ7X";
-    return spec;
+avitest::AviClip unknownCodecClip() {
+    avitest::AviClip clip = plainClip(5);
+    clip.fourcc = "QZ7X";
+    return clip;
 }
 
-avitest::AviSpec soundAlone() {
-    avitest::AviSpec spec = clip(5);
-    spec.withVideo = false;
-    return spec;
+avitest::AviClip soundAlone() {
+    avitest::AviClip clip = plainClip(5);
+    clip.withVideo = false;
+    return clip;
 }
 
 // Builds, plays to the end twice (rewinding between) and stops; what the
@@ -409,7 +409,7 @@ std::string stderrOfPlaying(const std::string& path, std::vector<int>* frames) {
 }  // namespace
 
 TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
-    std::vector<uint8_t> garbage = avitest::buildAvi(clip(5));
+    std::vector<uint8_t> garbage = avitest::buildAvi(plainClip(5));
     garbage.resize(4000);
     std::fill(garbage.begin() + 12, garbage.end(), 0x5A);  // past the RIFF signature
     struct Case {
@@ -420,7 +420,7 @@ TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
         int shade = 1;  // blue per frame number in the pictures
     };
     const Case cases[] = {
-        {"graph_log_whole.avi", avitest::buildAvi(clip(5)), "", {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}},
+        {"graph_log_whole.avi", avitest::buildAvi(plainClip(5)), "", {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}},
         {"graph_log_cut_in_its_fourth_picture.avi", cutInPicture(3), " is damaged or cut short; it plays to where it can (",
          {0, 1, 2, 0, 1, 2}},
         // FFmpeg's complaint while opening gives way to the one line that
@@ -484,7 +484,7 @@ namespace {
 // The default clip with one 16-bit field of a stream's format (its 'strf'
 // chunk, `stream` 0 the video, 1 the sound) set to `value`.
 std::vector<uint8_t> withFormatField(int stream, size_t offset, uint16_t value) {
-    std::vector<uint8_t> bytes = avitest::buildAvi(clip(5));
+    std::vector<uint8_t> bytes = avitest::buildAvi(plainClip(5));
     const uint8_t id[4] = {'s', 't', 'r', 'f'};
     auto at = bytes.begin();
     for (int seen = 0; seen <= stream; ++seen)
