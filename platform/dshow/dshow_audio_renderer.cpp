@@ -4,6 +4,7 @@
 // ahead of what the mixer has played; the end of the stream is reported
 // once what is queued has had time to play.
 #include "audio_mixer.h"
+#include "dshow_decoder_open.h"
 #include "dshow_filters.h"
 #include "dshow_media_log.h"
 

@@ -8,16 +8,13 @@
 // streams a file, in its MediaLogStreaming, whatever context logs there
 // (the splitter's reader and the probe FFmpeg makes of the file, the
 // decoders, the scaler, the resampler); while a decoder opens on the
-// graph's thread, in the MediaLogOpening of openDecoder. Lines no file can be put to are
-// said once for the whole run, without a file.
+// graph's thread, in the MediaLogOpening of openDecoder
+// (dshow_decoder_open.h). Lines no file can be put to are said once for the
+// whole run, without a file.
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <string>
-
-struct AVCodec;
-struct AVCodecContext;
 
 namespace platform {
 
@@ -52,9 +49,11 @@ public:
     bool videoDecoderWasRefused(std::string& reason) const;
 
 private:
+    void sayDamagedLocked(const std::string& reason);
+
     const std::string m_path;
-    std::atomic<bool> m_said{false};
-    mutable std::mutex m_lock;
+    mutable std::mutex m_lock;  // guards everything below
+    bool m_saidDamaged = false;
     bool m_playing = false;
     std::string m_keptUntilPlaying;
     bool m_videoRefused = false;
@@ -108,14 +107,5 @@ public:
 private:
     MediaLog* m_outer;
 };
-
-// Opens a decoder for one of the file's streams. Decoders open on the
-// graph's thread as it connects the stream, where no file streams: what
-// FFmpeg says meanwhile is held back. When the decoder opens, it is said of
-// the file, as on the streaming thread that decodes afterwards; when it does
-// not, it is the refusal's reason, left in `refusal` (empty when FFmpeg said
-// nothing) for the caller to say as the stream's loss deserves. True when it
-// opened.
-bool openDecoder(AVCodecContext* context, const AVCodec* codec, MediaLog* log, std::string& refusal);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // then 24-bit RGB, uncompressed, rows bottom-up and padded to 4 bytes, at
 // the stream's own frame size; frames of another size (a damaged stream)
 // are scaled to it, so a sample always holds exactly one whole frame.
+#include "dshow_decoder_open.h"
 #include "dshow_filters.h"
 #include "dshow_media_log.h"
 
