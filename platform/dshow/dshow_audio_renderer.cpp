@@ -110,7 +110,7 @@ HRESULT AudioRenderer::SetMediaType(const CMediaType* type) {
     std::string refusal;
     if (!openDecoder(m_codec, codec, format->log, refusal)) {
         // The clip plays on, without its sound.
-        if (format->log && !refusal.empty()) format->log->sayDamaged(refusal);
+        if (format->log) format->log->soundDecoderRefused(refusal);
         return VFW_E_TYPE_NOT_ACCEPTED;
     }
     m_mixer = AudioMixer::shared();  // none: the sound is decoded and dropped

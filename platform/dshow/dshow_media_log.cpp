@@ -65,8 +65,10 @@ void MediaLog::sayDamaged(const std::string& reason) {
     sayDamagedLocked(reason);
 }
 
+// The probe FFmpeg makes of the file repeats a sound decoder's refusal; the
+// player has read that line already, and it is no damage.
 void MediaLog::sayDamagedLocked(const std::string& reason) {
-    if (m_saidDamaged) return;
+    if (m_saidDamaged || (m_soundRefused && reason == m_soundRefusal)) return;
     m_saidDamaged = true;
     std::fprintf(stderr, "platform: the video %s is damaged or cut short; it plays to where it can (%s)\n",
                  m_path.c_str(), reason.c_str());
@@ -87,17 +89,24 @@ void MediaLog::playing() {
     m_keptUntilPlaying.clear();
 }
 
-void MediaLog::videoDecoderRefused(const std::string& reason) {
+void MediaLog::soundDecoderRefused(const std::string& reason) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_videoRefused) return;
-    m_videoRefused = true;
-    m_videoRefusal = reason;
+    if (m_soundRefused) return;
+    m_soundRefused = true;
+    m_soundRefusal = reason;
+    const std::string why = reason.empty() ? "" : " (" + reason + ")";
+    std::fprintf(stderr, "platform: the video %s: its sound cannot be decoded; it plays without sound%s\n",
+                 m_path.c_str(), why.c_str());
 }
 
-bool MediaLog::videoDecoderWasRefused(std::string& reason) const {
+void MediaLog::videoRefused(const std::string& why) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_videoRefused) reason = m_videoRefusal;
-    return m_videoRefused;
+    if (m_videoRefusal.empty()) m_videoRefusal = why;
+}
+
+std::string MediaLog::whyVideoRefused() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_videoRefusal;
 }
 
 MediaLogOpening::MediaLogOpening(MediaLog* log) : m_log(log), m_outer(t_opening) { t_opening = this; }

@@ -41,12 +41,19 @@ public:
     // A stream of the file starts playing (its streaming thread begins).
     void playing();
 
-    // A decoder for the file's video would not open, FFmpeg's words as the
-    // reason (empty when it said none). Kept for the splitter: when none of
-    // the file's streams can be shown, that is why.
-    void videoDecoderRefused(const std::string& reason);
-    // Whether a video decoder was refused, and the first refusal's reason.
-    bool videoDecoderWasRefused(std::string& reason) const;
+    // The decoder for the file's sound would not open, FFmpeg's words as the
+    // reason (empty when it said none): the clip plays on without sound, and
+    // the first call says so. FFmpeg says the same words again as it probes
+    // the file; they are that fault, not damage, and say nothing more.
+    void soundDecoderRefused(const std::string& reason);
+
+    // A decoder would not take the file's video; `why` names the fault as
+    // the file's not-loaded line gives it ("its picture is too large (...)").
+    // Kept for the splitter: when none of the file's streams can be shown,
+    // that is why. The first call counts.
+    void videoRefused(const std::string& why);
+    // Why the video was refused, or empty.
+    std::string whyVideoRefused() const;
 
 private:
     void sayDamagedLocked(const std::string& reason);
@@ -56,7 +63,8 @@ private:
     bool m_saidDamaged = false;
     bool m_playing = false;
     std::string m_keptUntilPlaying;
-    bool m_videoRefused = false;
+    bool m_soundRefused = false;
+    std::string m_soundRefusal;
     std::string m_videoRefusal;
 };
 

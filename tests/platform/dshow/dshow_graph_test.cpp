@@ -83,6 +83,10 @@ struct Graph {
 
     // Source, splitter, decoder and recorder, and the sound when asked.
     HRESULT build(const std::string& path, bool withSound) {
+        const HRESULT hr = connectVideo(path);
+        return FAILED(hr) || !withSound ? hr : renderSound();
+    }
+    HRESULT connectVideo(const std::string& path) {
         CComPtr<IBaseFilter> source;
         std::u16string wide(path.begin(), path.end());
         HRESULT hr = builder->AddSourceFilter(wide.c_str(), u"SOURCE", &source);
@@ -90,15 +94,16 @@ struct Graph {
         CComPtr<IPin> out, in;
         if (FAILED(hr = source->FindPin(u"Output", &out))) return hr;
         if (FAILED(hr = recorder->FindPin(u"In", &in))) return hr;
-        if (FAILED(hr = builder->Connect(out, in))) return hr;
-        if (withSound) {
-            CComPtr<IBaseFilter> splitter;
-            CComPtr<IPin> sound;
-            if (SUCCEEDED(builder->FindFilterByName(u"AVI Splitter", &splitter)) &&
-                SUCCEEDED(splitter->FindPin(u"Stream 01", &sound)))
-                hr = builder->Render(sound);
-        }
-        return hr;
+        return builder->Connect(out, in);
+    }
+    // The splitter's second stream, when there is one, to the sound renderer.
+    HRESULT renderSound() {
+        CComPtr<IBaseFilter> splitter;
+        CComPtr<IPin> sound;
+        if (FAILED(builder->FindFilterByName(u"AVI Splitter", &splitter)) ||
+            FAILED(splitter->FindPin(u"Stream 01", &sound)))
+            return S_OK;
+        return builder->Render(sound);
     }
 
     bool has(const char16_t* name) {
@@ -387,13 +392,30 @@ avitest::AviClip soundAlone() {
     return clip;
 }
 
-// Builds, plays to the end twice (rewinding between) and stops; what the
+// The default clip with one 16-bit field of a stream's `chunk` ("strh", its
+// header, or "strf", its format; `stream` 0 the video, 1 the sound) set to
+// `value`, `offset` bytes into the chunk's data.
+std::vector<uint8_t> withField(const char* chunk, int stream, size_t offset, uint16_t value) {
+    std::vector<uint8_t> bytes = avitest::buildAvi(plainClip(5));
+    auto at = bytes.begin();
+    for (int seen = 0; seen <= stream; ++seen)
+        at = std::search(seen == 0 ? at : at + 1, bytes.end(), chunk, chunk + 4);
+    EXPECT_NE(at, bytes.end());
+    if (at == bytes.end()) return bytes;
+    at[8 + std::ptrdiff_t(offset)] = uint8_t(value);
+    at[9 + std::ptrdiff_t(offset)] = uint8_t(value >> 8);
+    return bytes;
+}
+
+// Builds as the game does (the sound, when it cannot be rendered, left
+// out), plays to the end twice (rewinding between) and stops; what the
 // process wrote to stderr meanwhile.
 std::string stderrOfPlaying(const std::string& path, std::vector<int>* frames) {
     testing::internal::CaptureStderr();
     {
         Graph graph;
-        if (SUCCEEDED(graph.build(path, true))) {
+        if (SUCCEEDED(graph.connectVideo(path))) {
+            graph.renderSound();
             LONG code = 0;
             EXPECT_EQ(graph.control->Run(), S_OK);
             EXPECT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
@@ -412,6 +434,9 @@ TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
     std::vector<uint8_t> garbage = avitest::buildAvi(plainClip(5));
     garbage.resize(4000);
     std::fill(garbage.begin() + 12, garbage.end(), 0x5A);  // past the RIFF signature
+    std::vector<uint8_t> cutInHeaders = avitest::buildAvi(plainClip(5));
+    cutInHeaders.resize(200);
+    const std::string text = "not a clip\n";
     struct Case {
         const char* file;
         std::vector<uint8_t> bytes;
@@ -423,13 +448,35 @@ TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
         {"graph_log_whole.avi", avitest::buildAvi(plainClip(5)), "", {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}},
         {"graph_log_cut_in_its_fourth_picture.avi", cutInPicture(3), " is damaged or cut short; it plays to where it can (",
          {0, 1, 2, 0, 1, 2}},
+        // Not an AVI file at all: the caller's own line is all there is.
+        {"graph_log_empty.avi", {}, "", {}},
+        {"graph_log_text.avi", std::vector<uint8_t>(text.begin(), text.end()), "", {}},
         // FFmpeg's complaint while opening gives way to the one line that
         // the file is not played at all.
+        {"graph_log_cut_in_its_headers.avi", cutInHeaders, ": not an AVI file that can be read", {}},
         {"graph_log_garbage_after_the_signature.avi", garbage, ": no stream in it can be played", {}},
         // Nothing in the file for the video renderer: named with the reason.
         {"graph_log_video_in_a_code_no_decoder_knows.avi", avitest::buildAvi(unknownCodecClip()),
          ": its video stream's codec is unknown", {}},
         {"graph_log_sound_alone.avi", avitest::buildAvi(soundAlone()), ": it holds no video stream", {}},
+        // One frame every 100 s (a time scale of 2500 at 25 a second): the
+        // clip would never end, though its sound could play.
+        {"graph_log_video_a_frame_every_100_s.avi", withField("strh", 0, 20, 2500),
+         ": its video stream's timing cannot be played (a frame every 100 s; at most 10 s)", {}},
+        // Pictures the video decoder will not take, before FFmpeg is asked.
+        {"graph_log_video_9000_wide.avi", withField("strf", 0, 4, 9000),
+         ": its picture is too large (9000x12; at most 8192 a side)", {}},
+        {"graph_log_video_no_wide.avi", withField("strf", 0, 4, 0), ": its picture has no size (", {}},
+        // Decoders open on the graph's thread as it connects their streams,
+        // where no file streams: what FFmpeg says then is put to the file,
+        // with what its probe of the file said, in one line. Without its
+        // video decoder nothing can be shown: the file is not loaded.
+        {"graph_log_video_of_13_bits_a_pixel.avi", withField("strf", 0, 14, 13),
+         ": its video cannot be decoded (", {}},
+        // Without its sound decoder the clip plays on, silent: said once,
+        // though the probe of the file repeats FFmpeg's words each time.
+        {"graph_log_sound_of_no_channels.avi", withField("strf", 1, 2, 0),
+         ": its sound cannot be decoded; it plays without sound (", {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}},
         {"graph_log_mpeg4_whole.avi", avitest::buildAvi(mpeg4Clip()), "",
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, kShadePerFrame},
         // The damage is seen again by the probe each streaming thread makes
@@ -477,55 +524,4 @@ TEST(DshowGraph, TwoCutClipsPlayingAtOnceAreEachNamedOnce) {
     ASSERT_EQ(lines.size(), 2u) << said;
     EXPECT_EQ(lines[0].rfind("platform: the video " + first + " is damaged", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("platform: the video " + second + " is damaged", 0), 0u) << lines[1];
-}
-
-namespace {
-
-// The default clip with one 16-bit field of a stream's format (its 'strf'
-// chunk, `stream` 0 the video, 1 the sound) set to `value`.
-std::vector<uint8_t> withFormatField(int stream, size_t offset, uint16_t value) {
-    std::vector<uint8_t> bytes = avitest::buildAvi(plainClip(5));
-    const uint8_t id[4] = {'s', 't', 'r', 'f'};
-    auto at = bytes.begin();
-    for (int seen = 0; seen <= stream; ++seen)
-        at = std::search(seen == 0 ? at : at + 1, bytes.end(), std::begin(id), std::end(id));
-    EXPECT_NE(at, bytes.end());
-    if (at == bytes.end()) return bytes;
-    at[8 + std::ptrdiff_t(offset)] = uint8_t(value);
-    at[9 + std::ptrdiff_t(offset)] = uint8_t(value >> 8);
-    return bytes;
-}
-
-}  // namespace
-
-// Decoders open on the graph's thread as it connects their streams, where
-// no file streams: what FFmpeg says then is put to the file, one line with
-// what the probe of the file said, never a second one without a file.
-TEST(DshowGraph, WhatADecoderSaysAsItOpensIsPutToItsFile) {
-    // Without its video decoder nothing can be shown: the file is not
-    // loaded. Without its sound decoder the clip plays on, silent.
-    struct Case {
-        const char* file;
-        std::vector<uint8_t> bytes;
-        const char* beforePath;  // the line starts with these, the path, then afterPath
-        const char* afterPath;
-    };
-    const Case cases[] = {
-        {"graph_log_video_of_13_bits_a_pixel.avi", withFormatField(0, 14, 13), "platform: video not loaded: ",
-         ": its video cannot be decoded ("},
-        {"graph_log_sound_of_no_channels.avi", withFormatField(1, 2, 0), "platform: the video ", " is damaged"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const std::string path = avitest::writeFile(c.file, c.bytes);
-        testing::internal::CaptureStderr();
-        {
-            Graph graph;
-            EXPECT_TRUE(FAILED(graph.build(path, true))) << "the decoder refuses the stream";
-        }
-        const std::string said = testing::internal::GetCapturedStderr();
-        const std::vector<std::string> lines = linesOf(said);
-        ASSERT_EQ(lines.size(), 1u) << said;
-        EXPECT_EQ(lines.front().rfind(c.beforePath + path + c.afterPath, 0), 0u) << lines.front();
-    }
 }
