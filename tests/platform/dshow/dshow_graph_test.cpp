@@ -3,7 +3,13 @@
 #include "avi_fixture.h"
 #include "audio_mixer.h"
 #include "dshow_base.h"
+#include "dshow_decoder_open.h"
+#include "dshow_filters.h"
 #include "dshow_graph.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include <gtest/gtest.h>
 
@@ -86,14 +92,16 @@ struct Graph {
         const HRESULT hr = connectVideo(path);
         return FAILED(hr) || !withSound ? hr : renderSound();
     }
-    HRESULT connectVideo(const std::string& path) {
+    HRESULT connectVideo(const std::string& path) { return connectSource(path, recorder); }
+    // The file's source to `renderer`, already in the graph.
+    HRESULT connectSource(const std::string& path, CBaseRenderer* renderer) {
         CComPtr<IBaseFilter> source;
         std::u16string wide(path.begin(), path.end());
         HRESULT hr = builder->AddSourceFilter(wide.c_str(), u"SOURCE", &source);
         if (FAILED(hr)) return hr;
         CComPtr<IPin> out, in;
         if (FAILED(hr = source->FindPin(u"Output", &out))) return hr;
-        if (FAILED(hr = recorder->FindPin(u"In", &in))) return hr;
+        if (FAILED(hr = renderer->FindPin(u"In", &in))) return hr;
         return builder->Connect(out, in);
     }
     // The splitter's second stream, when there is one, to the sound renderer.
@@ -524,4 +532,69 @@ TEST(DshowGraph, TwoCutClipsPlayingAtOnceAreEachNamedOnce) {
     ASSERT_EQ(lines.size(), 2u) << said;
     EXPECT_EQ(lines[0].rfind("platform: the video " + first + " is damaged", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("platform: the video " + second + " is damaged", 0), 0u) << lines[1];
+}
+
+namespace {
+
+const CLSID kComplainingClsid = {0x11d2a003, 0x2b3c, 0x4d5e, {0x8f, 0x90, 0xa1, 0xb2, 0xc3, 0xd4, 0xe5, 0xf8}};
+
+// Takes the splitter's sound packets as they come, after opening a decoder
+// on the stream the way the decoder filters do, its context given a
+// picture width and no height: FFmpeg calls the size invalid as it opens,
+// an error, drops it and opens all the same.
+class ComplainingDecoderSink : public CBaseRenderer {
+public:
+    ComplainingDecoderSink() : CBaseRenderer(kComplainingClsid, "Complaining decoder", nullptr, nullptr) {}
+
+    HRESULT CheckMediaType(const CMediaType* type) override {
+        return *type->Type() == MEDIATYPE_Audio && platform::packetStreamFormat(*type) ? S_OK : E_FAIL;
+    }
+    HRESULT SetMediaType(const CMediaType* type) override {
+        const platform::PacketStreamFormat* format = platform::packetStreamFormat(*type);
+        const AVCodec* codec = avcodec_find_decoder(format->codec->codec_id);
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        if (!context || avcodec_parameters_to_context(context, format->codec) < 0) {
+            avcodec_free_context(&context);
+            return E_OUTOFMEMORY;
+        }
+        context->width = 16;  // and no height
+        std::string refusal;
+        const bool opened = platform::openDecoder(context, codec, format->log, refusal);
+        avcodec_free_context(&context);
+        return opened ? S_OK : E_FAIL;
+    }
+    HRESULT DoRenderSample(IMediaSample*) override { return S_OK; }
+};
+
+}  // namespace
+
+// A decoder opens on the graph's thread, where no file streams: what FFmpeg
+// says meanwhile waits for the file to play, and the streaming thread that
+// starts it says it then, once.
+TEST(DshowGraph, WhatADecoderSaidAsItOpenedIsSaidOnceTheFilePlays) {
+    const std::string path = avitest::writeAvi("graph_log_decoder_complained.avi", plainClip(5));
+    Graph graph;
+    CComPtr<ComplainingDecoderSink> sink(new ComplainingDecoderSink);
+    ASSERT_EQ(graph.builder->AddFilter(sink, u"COMPLAINING"), S_OK);
+    testing::internal::CaptureStderr();
+    const HRESULT built = graph.connectSource(path, sink);
+    const std::string whileBuilding = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(built, S_OK);
+    EXPECT_EQ(whileBuilding, "") << "nothing of the file plays yet";
+
+    testing::internal::CaptureStderr();
+    LONG code = 0;
+    EXPECT_EQ(graph.control->Run(), S_OK);
+    EXPECT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+    EXPECT_EQ(graph.position->put_CurrentPosition(0.0), S_OK);  // the stream starts again
+    EXPECT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+    graph.control->Stop();
+    const std::string whilePlaying = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> lines = linesOf(whilePlaying);
+    ASSERT_EQ(lines.size(), 1u) << whilePlaying;
+    EXPECT_EQ(lines.front().rfind("platform: the video " + path +
+                                      " is damaged or cut short; it plays to where it can (Picture size ",
+                                  0),
+              0u)
+        << lines.front();
 }
