@@ -72,7 +72,7 @@ public:
 }  // namespace
 
 // Refused, the connection leaves neither pin holding the other, the input
-// pin's own part undone; lift the refusal and the same pins connect.
+// pin's own set-up undone; lift the refusal and the same pins connect.
 TEST(DshowPins, AConnectionRefusedInItsLastStepsCanBeMadeAgain) {
     struct Case {
         const char* name;
