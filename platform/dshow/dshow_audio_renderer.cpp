@@ -4,6 +4,7 @@
 // ahead of what the mixer has played; the end of the stream is reported
 // once what is queued has had time to play.
 #include "audio_mixer.h"
+#include "dshow_decoder_open.h"
 #include "dshow_filters.h"
 #include "dshow_media_log.h"
 
@@ -109,7 +110,7 @@ HRESULT AudioRenderer::SetMediaType(const CMediaType* type) {
     std::string refusal;
     if (!openDecoder(m_codec, codec, format->log, refusal)) {
         // The clip plays on, without its sound.
-        if (format->log && !refusal.empty()) format->log->sayDamaged(refusal);
+        if (format->log) format->log->soundDecoderRefused(refusal);
         return VFW_E_TYPE_NOT_ACCEPTED;
     }
     m_mixer = AudioMixer::shared();  // none: the sound is decoded and dropped

@@ -17,6 +17,7 @@ extern "C" {
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -93,6 +94,8 @@ public:
     bool Usable() const { return m_major != GUID_NULL && m_codec && !m_absurdTiming; }
     bool IsVideo() const { return m_major == MEDIATYPE_Video; }
     bool CodecKnown() const { return m_codec && avcodec_find_decoder(m_codec->codec_id); }
+    // Why the stream's timing keeps it from playing, or empty.
+    std::string TimingRefusal() const;
 
     // The streaming thread's work: read this stream from `start` to its end.
     void Stream(const std::string& path, REFERENCE_TIME start, REFERENCE_TIME duration,
@@ -138,7 +141,6 @@ public:
 private:
     void StopStreaming();
     std::string WhyNoVideo() const;
-    std::string WhyVideoNotDecoded() const;
 
     CCritSec m_lock;
     std::unique_ptr<SplitterInputPin> m_input;
@@ -185,6 +187,14 @@ SplitterOutputPin::SplitterOutputPin(AviSplitter* splitter, CCritSec* lock,
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) m_frameDuration = av_rescale_q(1, av_inv_q(rate), kHundredNs);
     m_absurdTiming = m_major == MEDIATYPE_Video && m_frameDuration > kLongestFrame;
+}
+
+std::string SplitterOutputPin::TimingRefusal() const {
+    if (!m_absurdTiming) return "";
+    char text[160];
+    std::snprintf(text, sizeof text, "its video stream's timing cannot be played (a frame every %g s; at most %g s)",
+                  double(m_frameDuration) / 1e7, double(kLongestFrame) / 1e7);
+    return text;
 }
 
 HRESULT SplitterOutputPin::GetMediaType(int position, CMediaType* type) {
@@ -284,21 +294,18 @@ void AviSplitter::NoStreamConnected() {
     if (!why.empty()) reportUnusableFile("video", m_path, why);
 }
 
-// Empty when the file holds a video stream some decoder knows and opened:
+// Empty when the file holds a video stream some decoder knows and took:
 // then the file is not what kept it from the renderer.
 std::string AviSplitter::WhyNoVideo() const {
     bool video = false;
     for (const auto& pin : m_outputs) {
-        if (pin->IsVideo() && pin->CodecKnown()) return WhyVideoNotDecoded();
-        video = video || pin->IsVideo();
+        if (!pin->IsVideo()) continue;
+        video = true;
+        const std::string timing = pin->TimingRefusal();
+        if (!timing.empty()) return timing;
+        if (pin->CodecKnown()) return m_log ? m_log->whyVideoRefused() : "";
     }
     return video ? "its video stream's codec is unknown" : "it holds no video stream";
-}
-
-std::string AviSplitter::WhyVideoNotDecoded() const {
-    std::string refusal;
-    if (!m_log || !m_log->videoDecoderWasRefused(refusal)) return "";
-    return "its video cannot be decoded" + (refusal.empty() ? "" : " (" + refusal + ")");
 }
 
 void AviSplitter::CloseFile() {

@@ -40,8 +40,9 @@ public:
 // A filter that splits a file into streams. The graph connects a file
 // towards a video renderer; when it can take none of the streams there, it
 // tells the splitter, which names the file with the reason if the file is
-// to blame: no video stream in it, a video codec no decoder knows, or a
-// video decoder that would not open on it.
+// to blame: no video stream in it, video timing that cannot be played, a
+// video codec no decoder knows, or a video decoder that would not take it
+// (a picture too large, or FFmpeg's refusal).
 class StreamSplitter {
 public:
     virtual ~StreamSplitter() = default;

@@ -3,7 +3,6 @@
 #include "diagnostics.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
 }
 
@@ -62,41 +61,52 @@ void routeLibraryLog() {
 MediaLog::MediaLog(std::string path) : m_path(std::move(path)) {}
 
 void MediaLog::sayDamaged(const std::string& reason) {
-    if (m_said.exchange(true)) return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    sayDamagedLocked(reason);
+}
+
+// The probe FFmpeg makes of the file repeats a sound decoder's refusal; the
+// player has read that line already, and it is no damage.
+void MediaLog::sayDamagedLocked(const std::string& reason) {
+    if (m_saidDamaged || (m_soundRefused && reason == m_soundRefusal)) return;
+    m_saidDamaged = true;
     std::fprintf(stderr, "platform: the video %s is damaged or cut short; it plays to where it can (%s)\n",
                  m_path.c_str(), reason.c_str());
 }
 
 void MediaLog::sayOncePlaying(const std::string& reason) {
-    std::unique_lock<std::mutex> guard(m_lock);
-    if (!m_playing) {
-        if (m_keptUntilPlaying.empty()) m_keptUntilPlaying = reason;
-        return;
-    }
-    guard.unlock();
-    sayDamaged(reason);
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_playing)
+        sayDamagedLocked(reason);
+    else if (m_keptUntilPlaying.empty())
+        m_keptUntilPlaying = reason;
 }
 
 void MediaLog::playing() {
-    std::unique_lock<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> guard(m_lock);
     m_playing = true;
-    const std::string kept = std::move(m_keptUntilPlaying);
+    if (!m_keptUntilPlaying.empty()) sayDamagedLocked(m_keptUntilPlaying);
     m_keptUntilPlaying.clear();
-    guard.unlock();
-    if (!kept.empty()) sayDamaged(kept);
 }
 
-void MediaLog::videoDecoderRefused(const std::string& reason) {
+void MediaLog::soundDecoderRefused(const std::string& reason) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_videoRefused) return;
-    m_videoRefused = true;
-    m_videoRefusal = reason;
+    if (m_soundRefused) return;
+    m_soundRefused = true;
+    m_soundRefusal = reason;
+    const std::string why = reason.empty() ? "" : " (" + reason + ")";
+    std::fprintf(stderr, "platform: the video %s: its sound cannot be decoded; it plays without sound%s\n",
+                 m_path.c_str(), why.c_str());
 }
 
-bool MediaLog::videoDecoderWasRefused(std::string& reason) const {
+void MediaLog::videoRefused(const std::string& why) {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_videoRefused) reason = m_videoRefusal;
-    return m_videoRefused;
+    if (m_videoRefusal.empty()) m_videoRefusal = why;
+}
+
+std::string MediaLog::whyVideoRefused() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_videoRefusal;
 }
 
 MediaLogOpening::MediaLogOpening(MediaLog* log) : m_log(log), m_outer(t_opening) { t_opening = this; }
@@ -124,15 +134,5 @@ MediaLogStreaming::MediaLogStreaming(MediaLog* log) : m_outer(t_streaming) { t_s
 MediaLogStreaming::~MediaLogStreaming() { t_streaming = m_outer; }
 
 MediaLog* MediaLogStreaming::current() { return t_streaming; }
-
-bool openDecoder(AVCodecContext* context, const AVCodec* codec, MediaLog* log, std::string& refusal) {
-    MediaLogOpening opening(log);
-    if (avcodec_open2(context, codec, nullptr) < 0) {
-        refusal = opening.held();
-        return false;
-    }
-    opening.opened();
-    return true;
-}
 
 }  // namespace platform

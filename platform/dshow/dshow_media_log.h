@@ -8,16 +8,13 @@
 // streams a file, in its MediaLogStreaming, whatever context logs there
 // (the splitter's reader and the probe FFmpeg makes of the file, the
 // decoders, the scaler, the resampler); while a decoder opens on the
-// graph's thread, in the MediaLogOpening of openDecoder. Lines no file can be put to are
-// said once for the whole run, without a file.
+// graph's thread, in the MediaLogOpening of openDecoder
+// (dshow_decoder_open.h). Lines no file can be put to are said once for the
+// whole run, without a file.
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <string>
-
-struct AVCodec;
-struct AVCodecContext;
 
 namespace platform {
 
@@ -44,20 +41,30 @@ public:
     // A stream of the file starts playing (its streaming thread begins).
     void playing();
 
-    // A decoder for the file's video would not open, FFmpeg's words as the
-    // reason (empty when it said none). Kept for the splitter: when none of
-    // the file's streams can be shown, that is why.
-    void videoDecoderRefused(const std::string& reason);
-    // Whether a video decoder was refused, and the first refusal's reason.
-    bool videoDecoderWasRefused(std::string& reason) const;
+    // The decoder for the file's sound would not open, FFmpeg's words as the
+    // reason (empty when it said none): the clip plays on without sound, and
+    // the first call says so. FFmpeg says the same words again as it probes
+    // the file; they are that fault, not damage, and say nothing more.
+    void soundDecoderRefused(const std::string& reason);
+
+    // A decoder would not take the file's video; `why` names the fault as
+    // the file's not-loaded line gives it ("its picture is too large (...)").
+    // Kept for the splitter: when none of the file's streams can be shown,
+    // that is why. The first call counts.
+    void videoRefused(const std::string& why);
+    // Why the video was refused, or empty.
+    std::string whyVideoRefused() const;
 
 private:
+    void sayDamagedLocked(const std::string& reason);
+
     const std::string m_path;
-    std::atomic<bool> m_said{false};
-    mutable std::mutex m_lock;
+    mutable std::mutex m_lock;  // guards everything below
+    bool m_saidDamaged = false;
     bool m_playing = false;
     std::string m_keptUntilPlaying;
-    bool m_videoRefused = false;
+    bool m_soundRefused = false;
+    std::string m_soundRefusal;
     std::string m_videoRefusal;
 };
 
@@ -108,14 +115,5 @@ public:
 private:
     MediaLog* m_outer;
 };
-
-// Opens a decoder for one of the file's streams. Decoders open on the
-// graph's thread as it connects the stream, where no file streams: what
-// FFmpeg says meanwhile is held back. When the decoder opens, it is said of
-// the file, as on the streaming thread that decodes afterwards; when it does
-// not, it is the refusal's reason, left in `refusal` (empty when FFmpeg said
-// nothing) for the caller to say as the stream's loss deserves. True when it
-// opened.
-bool openDecoder(AVCodecContext* context, const AVCodec* codec, MediaLog* log, std::string& refusal);
 
 }  // namespace platform

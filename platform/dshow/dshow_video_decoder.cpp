@@ -2,6 +2,7 @@
 // then 24-bit RGB, uncompressed, rows bottom-up and padded to 4 bytes, at
 // the stream's own frame size; frames of another size (a damaged stream)
 // are scaled to it, so a sample always holds exactly one whole frame.
+#include "dshow_decoder_open.h"
 #include "dshow_filters.h"
 #include "dshow_media_log.h"
 
@@ -13,6 +14,7 @@ extern "C" {
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace platform {
 
@@ -27,6 +29,20 @@ std::atomic<bool> g_offerRgb24{true};
 std::atomic<LONG> g_sampleShortfall{0};
 
 LONG rowPitch(int width, int bitCount) { return LONG((width * (bitCount / 8) + 3) & ~3); }
+
+// Why a picture of this size is not decoded, as the file's not-loaded line
+// names it; empty when it can be.
+std::string pictureSizeRefusal(int width, int height) {
+    const std::string size = "(" + std::to_string(width) + "x" + std::to_string(height);
+    if (width <= 0 || height <= 0) return "its picture has no size " + size + ")";
+    if (width > kMaxSide || height > kMaxSide)
+        return "its picture is too large " + size + "; at most " + std::to_string(kMaxSide) + " a side)";
+    return "";
+}
+
+std::string decoderRefusal(const std::string& reason) {
+    return "its video cannot be decoded" + (reason.empty() ? "" : " (" + reason + ")");
+}
 
 class VideoDecoder;
 
@@ -113,9 +129,15 @@ HRESULT VideoDecoder::OpenCodec(const PacketStreamFormat& format) {
     CloseCodec();
     routeLibraryLog();
     const AVCodecParameters* parameters = format.codec;
-    if (parameters->codec_type != AVMEDIA_TYPE_VIDEO || parameters->width <= 0 ||
-        parameters->height <= 0 || parameters->width > kMaxSide || parameters->height > kMaxSide)
+    if (parameters->codec_type != AVMEDIA_TYPE_VIDEO) return VFW_E_TYPE_NOT_ACCEPTED;
+    // A damaged header's size (none, or one whose frames would take
+    // gigabytes) is refused before FFmpeg is asked; the file is named with
+    // the reason all the same.
+    const std::string badSize = pictureSizeRefusal(parameters->width, parameters->height);
+    if (!badSize.empty()) {
+        if (format.log) format.log->videoRefused(badSize);
         return VFW_E_TYPE_NOT_ACCEPTED;
+    }
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
     if (!codec) return VFW_E_TYPE_NOT_ACCEPTED;
     m_codec = avcodec_alloc_context3(codec);
@@ -128,7 +150,7 @@ HRESULT VideoDecoder::OpenCodec(const PacketStreamFormat& format) {
     m_codec->thread_count = 1;  // the streaming thread is the only thread
     std::string refusal;
     if (!openDecoder(m_codec, codec, format.log, refusal)) {
-        if (format.log) format.log->videoDecoderRefused(refusal);
+        if (format.log) format.log->videoRefused(decoderRefusal(refusal));
         CloseCodec();
         return VFW_E_TYPE_NOT_ACCEPTED;
     }

@@ -54,9 +54,9 @@ void drawVideo(IDirect3DDevice8* device, CTextureRenderer& video) {
 
 TEST(VideoDrawing, TheMainThreadDrawsTheTextureWhileFramesArriveAndSeesThePictureUpright) {
     TestDevice device;
-    avitest::AviSpec spec;
-    spec.frames = 12;
-    const std::string path = avitest::writeAvi("video_drawn.avi", spec);
+    avitest::AviClip clip;
+    clip.frames = 12;
+    const std::string path = avitest::writeAvi("video_drawn.avi", clip);
     RecordingRenderer video;
     ASSERT_EQ(video.OpenFile(device.device(), path.c_str()), S_OK);
 

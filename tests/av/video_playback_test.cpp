@@ -74,14 +74,14 @@ TEST(VideoPlayback, EveryKindOfClipFillsTheTextureFrameByFrameEndsOnceAndRewinds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        avitest::AviSpec spec;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.frames = 6;
-        spec.withSound = c.withSound;
-        spec.soundFirst = c.soundFirst;
-        spec.topDown = c.topDown;
-        const std::string path = avitest::writeAvi("video_clip.avi", spec);
+        avitest::AviClip clip;
+        clip.width = c.width;
+        clip.height = c.height;
+        clip.frames = 6;
+        clip.withSound = c.withSound;
+        clip.soundFirst = c.soundFirst;
+        clip.topDown = c.topDown;
+        const std::string path = avitest::writeAvi("video_clip.avi", clip);
 
         RecordingRenderer renderer;
         ASSERT_EQ(renderer.OpenFile(device.device(), path.c_str()), S_OK);
@@ -107,7 +107,7 @@ TEST(VideoPlayback, EveryKindOfClipFillsTheTextureFrameByFrameEndsOnceAndRewinds
         // twice.
         REFTIME position = -1;
         EXPECT_EQ(renderer.m_pMP->get_CurrentPosition(&position), S_OK);
-        EXPECT_LE(position, double(spec.frames) / spec.fps);
+        EXPECT_LE(position, double(clip.frames) / clip.fps);
         EXPECT_EQ(renderer.CheckFinished(), 0);
 
         // The rewound clip plays again from its first frame.
@@ -124,10 +124,10 @@ TEST(VideoPlayback, EveryKindOfClipFillsTheTextureFrameByFrameEndsOnceAndRewinds
 
 TEST(VideoPlayback, OneCheckTakesOneEventSoAnEndBehindOthersIsSeenLater) {
     TestDevice device;
-    avitest::AviSpec spec;
-    spec.frames = 250;  // ten seconds: the clip's own end stays out of the way
-    spec.withSound = false;
-    const std::string path = avitest::writeAvi("video_queued_events.avi", spec);
+    avitest::AviClip clip;
+    clip.frames = 250;  // ten seconds: the clip's own end stays out of the way
+    clip.withSound = false;
+    const std::string path = avitest::writeAvi("video_queued_events.avi", clip);
     RecordingRenderer renderer;
     ASSERT_EQ(renderer.OpenFile(device.device(), path.c_str()), S_OK);
     waitForFrames(renderer, 5);
@@ -159,10 +159,10 @@ TEST(VideoPlayback, OneCheckTakesOneEventSoAnEndBehindOthersIsSeenLater) {
 
 TEST(VideoPlayback, AGraphThatGaveUpCountsAsFinished) {
     TestDevice device;
-    avitest::AviSpec spec;
-    spec.frames = 250;  // ten seconds: the clip's own end stays out of the way
-    spec.withSound = false;
-    const std::string path = avitest::writeAvi("video_aborted.avi", spec);
+    avitest::AviClip clip;
+    clip.frames = 250;  // ten seconds: the clip's own end stays out of the way
+    clip.withSound = false;
+    const std::string path = avitest::writeAvi("video_aborted.avi", clip);
     for (const LONG code : {EC_ERRORABORT, EC_USERABORT}) {
         SCOPED_TRACE(code);
         RecordingRenderer renderer;
@@ -186,9 +186,9 @@ TEST(VideoPlayback, AGraphThatGaveUpCountsAsFinished) {
 
 TEST(VideoPlayback, StopInTheMiddleReturnsPromptlyAndLeavesNoThread) {
     TestDevice device;
-    avitest::AviSpec spec;
-    spec.frames = 250;  // ten seconds
-    const std::string path = avitest::writeAvi("video_long.avi", spec);
+    avitest::AviClip clip;
+    clip.frames = 250;  // ten seconds
+    const std::string path = avitest::writeAvi("video_long.avi", clip);
     {
         RecordingRenderer renderer;
         const auto opened = std::chrono::steady_clock::now();
@@ -215,7 +215,7 @@ TEST(VideoPlayback, StopInTheMiddleReturnsPromptlyAndLeavesNoThread) {
 
 TEST(VideoPlayback, TheRendererOutlivesItsGraphWithItsOwnReference) {
     TestDevice device;
-    const std::string path = avitest::writeAvi("video_short.avi", avitest::AviSpec{});
+    const std::string path = avitest::writeAvi("video_short.avi", avitest::AviClip{});
     RecordingRenderer renderer;
     ASSERT_EQ(renderer.OpenFile(device.device(), path.c_str()), S_OK);
     EXPECT_EQ(renderer.OpenFile(device.device(), path.c_str()), E_FAIL) << "a second graph";
@@ -234,7 +234,7 @@ TEST(VideoPlayback, TheRendererOutlivesItsGraphWithItsOwnReference) {
 
 TEST(VideoPlayback, TheDecoderIsOfferedInTurnAndOnly24BitRgbConnects) {
     TestDevice device;
-    const std::string path = avitest::writeAvi("video_offers.avi", avitest::AviSpec{});
+    const std::string path = avitest::writeAvi("video_offers.avi", avitest::AviClip{});
     {
         CountingRenderer renderer;
         ASSERT_EQ(renderer.OpenFile(device.device(), path.c_str()), S_OK);
@@ -259,7 +259,7 @@ TEST(VideoPlayback, TheDecoderIsOfferedInTurnAndOnly24BitRgbConnects) {
 
 TEST(VideoPlayback, SamplesShorterThanAFrameAreSkippedAndTheClipStillEnds) {
     TestDevice device;
-    const std::string path = avitest::writeAvi("video_short_samples.avi", avitest::AviSpec{});
+    const std::string path = avitest::writeAvi("video_short_samples.avi", avitest::AviClip{});
     platform::setVideoDecoderSampleShortfall(1);
     RecordingRenderer renderer;
     ASSERT_EQ(renderer.OpenFile(device.device(), path.c_str()), S_OK);
@@ -274,7 +274,7 @@ TEST(VideoPlayback, SamplesShorterThanAFrameAreSkippedAndTheClipStillEnds) {
 
 TEST(VideoPlayback, FilesThatAreNotPlayableAviFailToOpen) {
     TestDevice device;
-    const std::vector<uint8_t> good = avitest::buildAvi(avitest::AviSpec{});
+    const std::vector<uint8_t> good = avitest::buildAvi(avitest::AviClip{});
     std::vector<uint8_t> garbage(good.begin(), good.begin() + 12);
     garbage.resize(4000, 0x5A);
     struct Case {
@@ -303,9 +303,9 @@ TEST(VideoPlayback, FilesThatAreNotPlayableAviFailToOpen) {
 
 TEST(VideoPlayback, DamagedOrTruncatedClipsFailToOpenOrEnd) {
     TestDevice device;
-    avitest::AviSpec spec;
-    spec.frames = 8;
-    const std::vector<uint8_t> good = avitest::buildAvi(spec);
+    avitest::AviClip clip;
+    clip.frames = 8;
+    const std::vector<uint8_t> good = avitest::buildAvi(clip);
     std::vector<std::vector<uint8_t>> damaged;
     for (const double keep : {0.3, 0.6, 0.9})
         damaged.emplace_back(good.begin(), good.begin() + std::ptrdiff_t(double(good.size()) * keep));

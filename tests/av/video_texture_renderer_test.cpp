@@ -349,7 +349,7 @@ TEST(TextureRenderer, TheTextureAsTheDeviceMadeItIsUsedOrRefused) {
 
 TEST(TextureRenderer, ATextureTheConnectionCannotUseMakesOpenFileFail) {
     TestDevice device;
-    const std::string path = avitest::writeAvi("video_device_textures.avi", avitest::AviSpec{});
+    const std::string path = avitest::writeAvi("video_device_textures.avi", avitest::AviClip{});
     struct Case {
         const char* name;
         TextureMakingDevice::Kind kind;

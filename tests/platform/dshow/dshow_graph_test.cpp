@@ -3,7 +3,13 @@
 #include "avi_fixture.h"
 #include "audio_mixer.h"
 #include "dshow_base.h"
+#include "dshow_decoder_open.h"
+#include "dshow_filters.h"
 #include "dshow_graph.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include <gtest/gtest.h>
 
@@ -83,22 +89,29 @@ struct Graph {
 
     // Source, splitter, decoder and recorder, and the sound when asked.
     HRESULT build(const std::string& path, bool withSound) {
+        const HRESULT hr = connectVideo(path);
+        return FAILED(hr) || !withSound ? hr : renderSound();
+    }
+    HRESULT connectVideo(const std::string& path) { return connectSource(path, recorder); }
+    // The file's source to `renderer`, already in the graph.
+    HRESULT connectSource(const std::string& path, CBaseRenderer* renderer) {
         CComPtr<IBaseFilter> source;
         std::u16string wide(path.begin(), path.end());
         HRESULT hr = builder->AddSourceFilter(wide.c_str(), u"SOURCE", &source);
         if (FAILED(hr)) return hr;
         CComPtr<IPin> out, in;
         if (FAILED(hr = source->FindPin(u"Output", &out))) return hr;
-        if (FAILED(hr = recorder->FindPin(u"In", &in))) return hr;
-        if (FAILED(hr = builder->Connect(out, in))) return hr;
-        if (withSound) {
-            CComPtr<IBaseFilter> splitter;
-            CComPtr<IPin> sound;
-            if (SUCCEEDED(builder->FindFilterByName(u"AVI Splitter", &splitter)) &&
-                SUCCEEDED(splitter->FindPin(u"Stream 01", &sound)))
-                hr = builder->Render(sound);
-        }
-        return hr;
+        if (FAILED(hr = renderer->FindPin(u"In", &in))) return hr;
+        return builder->Connect(out, in);
+    }
+    // The splitter's second stream, when there is one, to the sound renderer.
+    HRESULT renderSound() {
+        CComPtr<IBaseFilter> splitter;
+        CComPtr<IPin> sound;
+        if (FAILED(builder->FindFilterByName(u"AVI Splitter", &splitter)) ||
+            FAILED(splitter->FindPin(u"Stream 01", &sound)))
+            return S_OK;
+        return builder->Render(sound);
     }
 
     bool has(const char16_t* name) {
@@ -122,11 +135,11 @@ void waitForFrames(FrameRecorder* recorder, size_t count) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
-avitest::AviSpec clip(int frames, bool withSound = true) {
-    avitest::AviSpec spec;
-    spec.frames = frames;
-    spec.withSound = withSound;
-    return spec;
+avitest::AviClip plainClip(int frames, bool withSound = true) {
+    avitest::AviClip clip;
+    clip.frames = frames;
+    clip.withSound = withSound;
+    return clip;
 }
 
 }  // namespace
@@ -152,7 +165,7 @@ TEST(DshowGraph, CreatedThroughComWithTheInterfacesItOffers) {
 
 TEST(DshowGraph, ConnectInsertsTheSplitterAndDecoderAndRenderAddsTheSound) {
     Graph graph;
-    const std::string path = avitest::writeAvi("graph_clip.avi", clip(4));
+    const std::string path = avitest::writeAvi("graph_clip.avi", plainClip(4));
     ASSERT_EQ(graph.build(path, true), S_OK);
     EXPECT_TRUE(graph.has(u"SOURCE"));
     EXPECT_TRUE(graph.has(u"AVI Splitter"));
@@ -178,7 +191,7 @@ TEST(DshowGraph, ConnectInsertsTheSplitterAndDecoderAndRenderAddsTheSound) {
 
 TEST(DshowGraph, AVideoPinWithNothingToPlayItCannotBeRendered) {
     Graph graph;
-    const std::string path = avitest::writeAvi("graph_render_video.avi", clip(2, false));
+    const std::string path = avitest::writeAvi("graph_render_video.avi", plainClip(2, false));
     CComPtr<IBaseFilter> source;
     const std::u16string wide(path.begin(), path.end());
     ASSERT_EQ(graph.builder->AddSourceFilter(wide.c_str(), u"SOURCE", &source), S_OK);
@@ -190,7 +203,7 @@ TEST(DshowGraph, AVideoPinWithNothingToPlayItCannotBeRendered) {
 
 TEST(DshowGraph, TheEndIsReportedOnceEveryRendererHasFinished) {
     Graph graph;
-    ASSERT_EQ(graph.build(avitest::writeAvi("graph_long.avi", clip(250)), true), S_OK);
+    ASSERT_EQ(graph.build(avitest::writeAvi("graph_long.avi", plainClip(250)), true), S_OK);
     ASSERT_EQ(graph.control->Run(), S_OK);
     CComPtr<IMediaEventSink> sink;
     ASSERT_EQ(graph.builder->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink)), S_OK);
@@ -210,9 +223,9 @@ TEST(DshowGraph, TheEndIsReportedOnceEveryRendererHasFinished) {
 
 TEST(DshowGraph, AClipEndsWithItsLongerSoundTrack) {
     Graph graph;
-    avitest::AviSpec spec = clip(3);
-    spec.soundSeconds = 0.6;
-    ASSERT_EQ(graph.build(avitest::writeAvi("graph_long_sound.avi", spec), true), S_OK);
+    avitest::AviClip clip = plainClip(3);
+    clip.soundSeconds = 0.6;
+    ASSERT_EQ(graph.build(avitest::writeAvi("graph_long_sound.avi", clip), true), S_OK);
     ASSERT_EQ(graph.control->Run(), S_OK);
     EXPECT_EQ(graph.nextEvent(10.0), EC_COMPLETE);
     REFTIME position = 0;
@@ -223,7 +236,7 @@ TEST(DshowGraph, AClipEndsWithItsLongerSoundTrack) {
 
 TEST(DshowGraph, RepositioningWhileRunningPlaysOnFromThere) {
     Graph graph;
-    ASSERT_EQ(graph.build(avitest::writeAvi("graph_seek.avi", clip(50)), true), S_OK);
+    ASSERT_EQ(graph.build(avitest::writeAvi("graph_seek.avi", plainClip(50)), true), S_OK);
     REFTIME duration = 0;
     ASSERT_EQ(graph.position->get_Duration(&duration), S_OK);
     EXPECT_NEAR(duration, 2.0, 0.05);
@@ -263,7 +276,7 @@ TEST(DshowGraph, RepositioningWhileRunningPlaysOnFromThere) {
 TEST(DshowGraph, StopAndRunAgainAndReleaseWhileRunning) {
     {
         Graph graph;
-        ASSERT_EQ(graph.build(avitest::writeAvi("graph_stop.avi", clip(100)), true), S_OK);
+        ASSERT_EQ(graph.build(avitest::writeAvi("graph_stop.avi", plainClip(100)), true), S_OK);
         OAFilterState state = -1;
         graph.control->GetState(0, &state);
         EXPECT_EQ(state, State_Stopped);
@@ -290,8 +303,8 @@ TEST(DshowGraph, StopAndRunAgainAndReleaseWhileRunning) {
 TEST(DshowGraph, TheSoundTrackPlaysThroughTheSharedMixer) {
     auto mixer = platform::AudioMixer::installManual(22050);
     Graph graph;
-    avitest::AviSpec spec = clip(10);
-    ASSERT_EQ(graph.build(avitest::writeAvi("graph_mixer.avi", spec), true), S_OK);
+    avitest::AviClip clip = plainClip(10);
+    ASSERT_EQ(graph.build(avitest::writeAvi("graph_mixer.avi", clip), true), S_OK);
     EXPECT_EQ(mixer->voiceCount(), 0u);
     ASSERT_EQ(graph.control->Run(), S_OK);
     EXPECT_EQ(mixer->voiceCount(), 1u);
@@ -312,7 +325,7 @@ TEST(DshowGraph, StopWakesASoundStreamWaitingForRoomInTheMixer) {
     // streaming thread waits for room that never comes.
     auto mixer = platform::AudioMixer::installManual(22050);
     Graph graph;
-    ASSERT_EQ(graph.build(avitest::writeAvi("graph_full_queue.avi", clip(250)), true), S_OK);
+    ASSERT_EQ(graph.build(avitest::writeAvi("graph_full_queue.avi", plainClip(250)), true), S_OK);
     ASSERT_EQ(graph.control->Run(), S_OK);
     waitForFrames(graph.recorder, 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -334,7 +347,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 // The default clip cut off halfway through the pixels of its picture `frame`
 // (16 x 12 pixels of 3 bytes: chunks of 576 bytes), index and all.
 std::vector<uint8_t> cutInPicture(int frame) {
-    std::vector<uint8_t> bytes = avitest::buildAvi(clip(5));
+    std::vector<uint8_t> bytes = avitest::buildAvi(plainClip(5));
     const uint8_t header[8] = {'0', '0', 'd', 'b', 0x40, 0x02, 0, 0};
     auto at = bytes.begin();
     for (int seen = 0; seen <= frame; ++seen)
@@ -349,13 +362,13 @@ std::vector<uint8_t> cutInPicture(int frame) {
 // colour back to within a few steps of what went in, not to the same byte.
 constexpr int kShadePerFrame = 20;
 
-// Ten frames compressed with MPEG-4 part 2, key frames 0 and 5.
-avitest::AviSpec mpeg4Clip() {
-    avitest::AviSpec spec = clip(10);
-    spec.mpeg4 = true;
-    spec.keyInterval = 5;
-    spec.pixel = [](int frame, int, int) { return avitest::Bgr{uint8_t(frame * kShadePerFrame), 128, 128}; };
-    return spec;
+// Ten frames compressed with MPEG-4 Visual, key frames 0 and 5.
+avitest::AviClip mpeg4Clip() {
+    avitest::AviClip clip = plainClip(10);
+    clip.mpeg4 = true;
+    clip.keyInterval = 5;
+    clip.pixel = [](int frame, int, int) { return avitest::Bgr{uint8_t(frame * kShadePerFrame), 128, 128}; };
+    return clip;
 }
 
 // The compressed clip with the bytes of its first `count` pictures
@@ -375,25 +388,42 @@ std::vector<uint8_t> mpeg4WithPicturesOverwritten(int count) {
 }
 
 // The default clip, its pictures marked with a code no decoder knows.
-avitest::AviSpec unknownCodecClip() {
-    avitest::AviSpec spec = clip(5);
-    spec.fourcc = "QZ7X";
-    return spec;
+avitest::AviClip unknownCodecClip() {
+    avitest::AviClip clip = plainClip(5);
+    clip.fourcc = "QZ7X";
+    return clip;
 }
 
-avitest::AviSpec soundAlone() {
-    avitest::AviSpec spec = clip(5);
-    spec.withVideo = false;
-    return spec;
+avitest::AviClip soundAlone() {
+    avitest::AviClip clip = plainClip(5);
+    clip.withVideo = false;
+    return clip;
 }
 
-// Builds, plays to the end twice (rewinding between) and stops; what the
+// The default clip with one 16-bit field of a stream's `chunk` ("strh", its
+// header, or "strf", its format; `stream` 0 the video, 1 the sound) set to
+// `value`, `offset` bytes into the chunk's data.
+std::vector<uint8_t> withField(const char* chunk, int stream, size_t offset, uint16_t value) {
+    std::vector<uint8_t> bytes = avitest::buildAvi(plainClip(5));
+    auto at = bytes.begin();
+    for (int seen = 0; seen <= stream; ++seen)
+        at = std::search(seen == 0 ? at : at + 1, bytes.end(), chunk, chunk + 4);
+    EXPECT_NE(at, bytes.end());
+    if (at == bytes.end()) return bytes;
+    at[8 + std::ptrdiff_t(offset)] = uint8_t(value);
+    at[9 + std::ptrdiff_t(offset)] = uint8_t(value >> 8);
+    return bytes;
+}
+
+// Builds as the game does (the sound, when it cannot be rendered, left
+// out), plays to the end twice (rewinding between) and stops; what the
 // process wrote to stderr meanwhile.
 std::string stderrOfPlaying(const std::string& path, std::vector<int>* frames) {
     testing::internal::CaptureStderr();
     {
         Graph graph;
-        if (SUCCEEDED(graph.build(path, true))) {
+        if (SUCCEEDED(graph.connectVideo(path))) {
+            graph.renderSound();
             LONG code = 0;
             EXPECT_EQ(graph.control->Run(), S_OK);
             EXPECT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
@@ -409,9 +439,12 @@ std::string stderrOfPlaying(const std::string& path, std::vector<int>* frames) {
 }  // namespace
 
 TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
-    std::vector<uint8_t> garbage = avitest::buildAvi(clip(5));
+    std::vector<uint8_t> garbage = avitest::buildAvi(plainClip(5));
     garbage.resize(4000);
     std::fill(garbage.begin() + 12, garbage.end(), 0x5A);  // past the RIFF signature
+    std::vector<uint8_t> cutInHeaders = avitest::buildAvi(plainClip(5));
+    cutInHeaders.resize(200);
+    const std::string text = "not a clip\n";
     struct Case {
         const char* file;
         std::vector<uint8_t> bytes;
@@ -420,16 +453,38 @@ TEST(DshowGraph, WhatFFmpegSaysAboutAClipIsOneLineOfOursNamingIt) {
         int shade = 1;  // blue per frame number in the pictures
     };
     const Case cases[] = {
-        {"graph_log_whole.avi", avitest::buildAvi(clip(5)), "", {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}},
+        {"graph_log_whole.avi", avitest::buildAvi(plainClip(5)), "", {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}},
         {"graph_log_cut_in_its_fourth_picture.avi", cutInPicture(3), " is damaged or cut short; it plays to where it can (",
          {0, 1, 2, 0, 1, 2}},
+        // Not an AVI file at all: the caller's own line is all there is.
+        {"graph_log_empty.avi", {}, "", {}},
+        {"graph_log_text.avi", std::vector<uint8_t>(text.begin(), text.end()), "", {}},
         // FFmpeg's complaint while opening gives way to the one line that
         // the file is not played at all.
+        {"graph_log_cut_in_its_headers.avi", cutInHeaders, ": not an AVI file that can be read", {}},
         {"graph_log_garbage_after_the_signature.avi", garbage, ": no stream in it can be played", {}},
         // Nothing in the file for the video renderer: named with the reason.
         {"graph_log_video_in_a_code_no_decoder_knows.avi", avitest::buildAvi(unknownCodecClip()),
          ": its video stream's codec is unknown", {}},
         {"graph_log_sound_alone.avi", avitest::buildAvi(soundAlone()), ": it holds no video stream", {}},
+        // One frame every 100 s (a time scale of 2500 at 25 a second): the
+        // clip would never end, though its sound could play.
+        {"graph_log_video_a_frame_every_100_s.avi", withField("strh", 0, 20, 2500),
+         ": its video stream's timing cannot be played (a frame every 100 s; at most 10 s)", {}},
+        // Pictures the video decoder will not take, before FFmpeg is asked.
+        {"graph_log_video_9000_wide.avi", withField("strf", 0, 4, 9000),
+         ": its picture is too large (9000x12; at most 8192 a side)", {}},
+        {"graph_log_video_no_wide.avi", withField("strf", 0, 4, 0), ": its picture has no size (", {}},
+        // Decoders open on the graph's thread as it connects their streams,
+        // where no file streams: what FFmpeg says then is put to the file,
+        // with what its probe of the file said, in one line. Without its
+        // video decoder nothing can be shown: the file is not loaded.
+        {"graph_log_video_of_13_bits_a_pixel.avi", withField("strf", 0, 14, 13),
+         ": its video cannot be decoded (", {}},
+        // Without its sound decoder the clip plays on, silent: said once,
+        // though the probe of the file repeats FFmpeg's words each time.
+        {"graph_log_sound_of_no_channels.avi", withField("strf", 1, 2, 0),
+         ": its sound cannot be decoded; it plays without sound (", {0, 1, 2, 3, 4, 0, 1, 2, 3, 4}},
         {"graph_log_mpeg4_whole.avi", avitest::buildAvi(mpeg4Clip()), "",
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, kShadePerFrame},
         // The damage is seen again by the probe each streaming thread makes
@@ -481,51 +536,65 @@ TEST(DshowGraph, TwoCutClipsPlayingAtOnceAreEachNamedOnce) {
 
 namespace {
 
-// The default clip with one 16-bit field of a stream's format (its 'strf'
-// chunk, `stream` 0 the video, 1 the sound) set to `value`.
-std::vector<uint8_t> withFormatField(int stream, size_t offset, uint16_t value) {
-    std::vector<uint8_t> bytes = avitest::buildAvi(clip(5));
-    const uint8_t id[4] = {'s', 't', 'r', 'f'};
-    auto at = bytes.begin();
-    for (int seen = 0; seen <= stream; ++seen)
-        at = std::search(seen == 0 ? at : at + 1, bytes.end(), std::begin(id), std::end(id));
-    EXPECT_NE(at, bytes.end());
-    if (at == bytes.end()) return bytes;
-    at[8 + std::ptrdiff_t(offset)] = uint8_t(value);
-    at[9 + std::ptrdiff_t(offset)] = uint8_t(value >> 8);
-    return bytes;
-}
+const CLSID kComplainingClsid = {0x11d2a003, 0x2b3c, 0x4d5e, {0x8f, 0x90, 0xa1, 0xb2, 0xc3, 0xd4, 0xe5, 0xf8}};
+
+// Takes the splitter's sound packets as they come, after opening a decoder
+// on the stream the way the decoder filters do, its context given a
+// picture width and no height: FFmpeg calls the size invalid as it opens,
+// an error, drops it and opens all the same.
+class ComplainingDecoderSink : public CBaseRenderer {
+public:
+    ComplainingDecoderSink() : CBaseRenderer(kComplainingClsid, "Complaining decoder", nullptr, nullptr) {}
+
+    HRESULT CheckMediaType(const CMediaType* type) override {
+        return *type->Type() == MEDIATYPE_Audio && platform::packetStreamFormat(*type) ? S_OK : E_FAIL;
+    }
+    HRESULT SetMediaType(const CMediaType* type) override {
+        const platform::PacketStreamFormat* format = platform::packetStreamFormat(*type);
+        const AVCodec* codec = avcodec_find_decoder(format->codec->codec_id);
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        if (!context || avcodec_parameters_to_context(context, format->codec) < 0) {
+            avcodec_free_context(&context);
+            return E_OUTOFMEMORY;
+        }
+        context->width = 16;  // and no height
+        std::string refusal;
+        const bool opened = platform::openDecoder(context, codec, format->log, refusal);
+        avcodec_free_context(&context);
+        return opened ? S_OK : E_FAIL;
+    }
+    HRESULT DoRenderSample(IMediaSample*) override { return S_OK; }
+};
 
 }  // namespace
 
-// Decoders open on the graph's thread as it connects their streams, where
-// no file streams: what FFmpeg says then is put to the file, one line with
-// what the probe of the file said, never a second one without a file.
-TEST(DshowGraph, WhatADecoderSaysAsItOpensIsPutToItsFile) {
-    // Without its video decoder nothing can be shown: the file is not
-    // loaded. Without its sound decoder the clip plays on, silent.
-    struct Case {
-        const char* file;
-        std::vector<uint8_t> bytes;
-        const char* beforePath;  // the line starts with these, the path, then afterPath
-        const char* afterPath;
-    };
-    const Case cases[] = {
-        {"graph_log_video_of_13_bits_a_pixel.avi", withFormatField(0, 14, 13), "platform: video not loaded: ",
-         ": its video cannot be decoded ("},
-        {"graph_log_sound_of_no_channels.avi", withFormatField(1, 2, 0), "platform: the video ", " is damaged"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const std::string path = avitest::writeFile(c.file, c.bytes);
-        testing::internal::CaptureStderr();
-        {
-            Graph graph;
-            EXPECT_TRUE(FAILED(graph.build(path, true))) << "the decoder refuses the stream";
-        }
-        const std::string said = testing::internal::GetCapturedStderr();
-        const std::vector<std::string> lines = linesOf(said);
-        ASSERT_EQ(lines.size(), 1u) << said;
-        EXPECT_EQ(lines.front().rfind(c.beforePath + path + c.afterPath, 0), 0u) << lines.front();
-    }
+// A decoder opens on the graph's thread, where no file streams: what FFmpeg
+// says meanwhile waits for the file to play, and the streaming thread that
+// starts it says it then, once.
+TEST(DshowGraph, WhatADecoderSaidAsItOpenedIsSaidOnceTheFilePlays) {
+    const std::string path = avitest::writeAvi("graph_log_decoder_complained.avi", plainClip(5));
+    Graph graph;
+    CComPtr<ComplainingDecoderSink> sink(new ComplainingDecoderSink);
+    ASSERT_EQ(graph.builder->AddFilter(sink, u"COMPLAINING"), S_OK);
+    testing::internal::CaptureStderr();
+    const HRESULT built = graph.connectSource(path, sink);
+    const std::string whileBuilding = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(built, S_OK);
+    EXPECT_EQ(whileBuilding, "") << "nothing of the file plays yet";
+
+    testing::internal::CaptureStderr();
+    LONG code = 0;
+    EXPECT_EQ(graph.control->Run(), S_OK);
+    EXPECT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+    EXPECT_EQ(graph.position->put_CurrentPosition(0.0), S_OK);  // the stream starts again
+    EXPECT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK);
+    graph.control->Stop();
+    const std::string whilePlaying = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> lines = linesOf(whilePlaying);
+    ASSERT_EQ(lines.size(), 1u) << whilePlaying;
+    EXPECT_EQ(lines.front().rfind("platform: the video " + path +
+                                      " is damaged or cut short; it plays to where it can (Picture size ",
+                                  0),
+              0u)
+        << lines.front();
 }
