@@ -194,7 +194,7 @@ TEST_F(AudioMixer, WhatIsSaidWhenTheOutputCannotOpen) {
         pretendSoundCards(c.cards);
         std::string why;
         const std::string said = openOnAlsaSetUpBy(c.alsaConfig, &why);
-        if (c.why == kNoSoundDevice) {
+        if (c.why && std::string(c.why) == kNoSoundDevice) {
             EXPECT_EQ(why, kNoSoundDevice);
             EXPECT_EQ(said, "");
             continue;
