@@ -1,5 +1,7 @@
 #include "alsa_messages.h"
 
+#include "diagnostics.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -15,6 +17,21 @@ namespace {
 
 // The holder whose lines this thread's ALSA calls add to: the newest one.
 thread_local HeldAlsaMessages* t_holder = nullptr;
+
+// ALSA's lines among the topics of what has been said.
+const char kAlsaTopic[] = "ALSA's line\n";
+
+// Each of `lines` (each ending in a newline) that has not been written yet.
+void writeNewLines(const std::string& lines) {
+    size_t start = 0;
+    for (size_t end = lines.find('\n'); end != std::string::npos; end = lines.find('\n', start)) {
+        const std::string line = lines.substr(start, end - start);
+        passOnOnce(line, kAlsaTopic + line);
+        start = end + 1;
+    }
+}
+
+void dropLine(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
@@ -33,10 +50,17 @@ void HeldAlsaMessages::writeOut() {
     if (m_previousHolder) {
         m_previousHolder->m_lines += m_lines;
     } else {
-        std::fputs(m_lines.c_str(), stderr);
+        writeNewLines(m_lines);
     }
     m_lines.clear();
 }
+
+void HeldAlsaMessages::forgetWrittenLines() { sayAgain(kAlsaTopic); }
+
+// ALSA's own handler, which the holders rely on, is back when this ends.
+DroppedAlsaLines::DroppedAlsaLines() { snd_lib_error_set_handler(&dropLine); }
+
+DroppedAlsaLines::~DroppedAlsaLines() { snd_lib_error_set_handler(nullptr); }
 
 // The same line ALSA's default handler writes.
 void HeldAlsaMessages::keep(const char* file, int line, const char* function, int error,

@@ -69,6 +69,23 @@ DeviceFailure whyTheDeviceDidNotOpen(const std::string& sdlError) {
     return {couldNotOpen(sdlError), true};
 }
 
+// SDL's audio asks ALSA for the devices as it starts: what ALSA says then is
+// about its configuration (a ~/.asoundrc it cannot read), card or no card,
+// and comes before anything of ours, once however often the audio starts.
+bool startSdlAudio(std::string& why) {
+    HeldAlsaMessages alsaLines;  // written out as it ends
+    return startSdlQuietly(SDL_INIT_AUDIO, why);
+}
+
+// SDL's audio watches for new ALSA devices on a thread of its own, and looks
+// once more as it stops: what ALSA says then repeats what it said as the audio
+// started.
+void stopSdlAudio() {
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) return;
+    DroppedAlsaLines watcherLines;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 }  // namespace
 
 void mixFloatInto(float* mix, const float* source, size_t frames, int channels, float gain) {
@@ -121,13 +138,14 @@ bool AudioMixer::startOver() {
     std::lock_guard<std::mutex> guard(process.mutex);
     if (!process.current.expired()) return false;
     sayAgain(kMixerTopic);
-    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    HeldAlsaMessages::forgetWrittenLines();
+    stopSdlAudio();
     return true;
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::openDevice(std::string& error) {
     std::string sdlError;
-    if (!startSdlQuietly(SDL_INIT_AUDIO, sdlError)) {
+    if (!startSdlAudio(sdlError)) {
         // No driver to play on (one the environment names that SDL does not
         // know, or a sound server that is not running).
         error = couldNotOpen(sdlError);
@@ -156,6 +174,11 @@ std::shared_ptr<AudioMixer> AudioMixer::openDevice(std::string& error) {
         // audio library's lines first when they say something true.
         if (error != kNoSoundDevice) sayFirstTime(error, failure.withAlsaLines ? &alsaMessages : nullptr);
         alsaMessages.discard();
+        // Left running, SDL's audio would ask ALSA for the devices again every
+        // few seconds, for as long as the game runs, and ALSA would say again
+        // what it has said. Nothing plays through it; the next client that
+        // asks starts it again.
+        stopSdlAudio();
         return nullptr;
     }
     mixer->m_device = device;

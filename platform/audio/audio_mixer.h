@@ -57,11 +57,13 @@ public:
 
     // The reason when the output cannot open on a machine without any sound
     // card (sound_cards.h): the clients play silent and tell the user so;
-    // nothing else has been written. Every other reason (the audio library
-    // cannot start, a card whose device cannot open or that this user may not
-    // use, a broken default device) has been written to stderr once, in one
-    // line of ours; the audio library's own lines come before it, except for
-    // a card this user may not use, of which they only say there is no card.
+    // nothing else has been written but the audio library's lines on a
+    // configuration it cannot read (a broken ~/.asoundrc), once. Every other
+    // reason (the audio library cannot start, a card whose device cannot open
+    // or that this user may not use, a broken default device) has been
+    // written to stderr once, in one line of ours; the audio library's own
+    // lines come before it, except for a card this user may not use, of which
+    // they only say there is no card.
     static constexpr const char* kNoSoundDevice = "no sound device";
 
     // The process's mixer, opened on SDL's audio output on first use (or the
@@ -77,7 +79,8 @@ public:
 
     // Tests: the process's audio as at start-up. Stops SDL's audio, so that
     // the next shared() starts it with the driver the environment names then,
-    // and forgets which failures have been told. Refused (false, nothing
+    // and forgets which failures, and which of the audio library's lines,
+    // have been told. Refused (false, nothing
     // done) while a client still holds the process's mixer.
     static bool startOver();
 

@@ -9,7 +9,9 @@ namespace platform {
 namespace {
 
 struct SaidLines {
-    std::mutex mutex;
+    // Recursive: the lines of another library that belong above one of ours
+    // are passed on from inside sayOnce.
+    std::recursive_mutex mutex;
     std::set<std::string> topics;
 };
 
@@ -20,20 +22,28 @@ SaidLines& saidLines() {
     return *said;
 }
 
-}  // namespace
-
-bool sayOnce(const std::string& line, const std::string& topic, const std::function<void()>& before) {
+// Writes `prefix` and `line` unless the topic has come up before.
+bool writeFirstTime(const char* prefix, const std::string& line, const std::string& topic,
+                    const std::function<void()>& before) {
     SaidLines& said = saidLines();
-    std::lock_guard<std::mutex> guard(said.mutex);
+    std::lock_guard<std::recursive_mutex> guard(said.mutex);
     if (!said.topics.insert(topic.empty() ? line : topic).second) return false;
     if (before) before();
-    std::fprintf(stderr, "platform: %s\n", line.c_str());
+    std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
     return true;
 }
 
+}  // namespace
+
+bool sayOnce(const std::string& line, const std::string& topic, const std::function<void()>& before) {
+    return writeFirstTime("platform: ", line, topic, before);
+}
+
+bool passOnOnce(const std::string& line, const std::string& topic) { return writeFirstTime("", line, topic, {}); }
+
 void sayAgain(const std::string& prefix) {
     SaidLines& said = saidLines();
-    std::lock_guard<std::mutex> guard(said.mutex);
+    std::lock_guard<std::recursive_mutex> guard(said.mutex);
     auto it = said.topics.lower_bound(prefix);
     while (it != said.topics.end() && it->compare(0, prefix.size(), prefix) == 0) it = said.topics.erase(it);
 }

@@ -14,6 +14,11 @@ namespace platform {
 bool sayOnce(const std::string& line, const std::string& topic = {},
              const std::function<void()>& before = {});
 
+// Writes another library's own line to stderr as it stands, the first time
+// `topic` comes up (the line itself when the topic is empty): for a library
+// that says the same thing again at every call.
+bool passOnOnce(const std::string& line, const std::string& topic = {});
+
 // Lets the topics starting with `prefix` be said again: for a subsystem that
 // is started over from scratch.
 void sayAgain(const std::string& prefix);

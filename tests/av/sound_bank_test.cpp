@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -475,6 +478,56 @@ TEST_F(SoundBankWithoutDevice, ADeviceThatCannotOpenIsNotCalledNoDevice) {
     EXPECT_NE(said.find("Unknown PCM nosuchpcm"), std::string::npos) << said;
     EXPECT_NE(said.find("\nplatform: the sound output could not be opened: "), std::string::npos) << said;
     EXPECT_EQ(said.find("no sound device"), std::string::npos) << said;
+}
+
+// ALSA's lines, each said once, one of them naming the ~/.asoundrc.
+void expectAlsaLinesOnceEach(const std::string& alsaLines) {
+    std::set<std::string> said;
+    std::istringstream lines(alsaLines);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("ALSA lib ", 0), 0u) << "not ALSA's line: " << line << "\nin:\n" << alsaLines;
+        EXPECT_TRUE(said.insert(line).second) << "said again: " << line << "\nin:\n" << alsaLines;
+    }
+    EXPECT_NE(alsaLines.find("/.asoundrc may be old or corrupted"), std::string::npos) << alsaLines;
+}
+
+// A ~/.asoundrc that ALSA cannot read: ALSA says so at each call it makes,
+// whoever makes it (the audio library as it starts, and as it opens the
+// output for the sounds, then again for the music or the video). The player
+// reads ALSA's lines once, before ours, card or no card.
+TEST_F(SoundBankWithoutDevice, AnAsoundrcAlsaCannotReadIsSaidOnceBeforeOurLines) {
+    using Found = platform::SoundCardCheck::Found;
+    const struct {
+        const char* what;
+        Found cards;
+        const char* ours;  // how the first of our lines begins
+        long ourLines;
+        std::string last;
+    } cases[] = {
+        {"no card", Found::None, "rockshooter: ", 1, "rockshooter: no sound device; the game plays silent\n"},
+        {"a card", Found::Usable, "platform: the sound output could not be opened: ", 2,
+         "rockshooter: the sound device could not be opened; the game plays silent\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_bSoundFirstInit = 1;
+        pretendSoundCards({c.cards, ""});
+        useAsoundrc("this is { not a configuration\n");
+        const std::string said = initSoundSays();
+        const size_t ours = said.find(std::string("\n") + c.ours) + 1;
+        ASSERT_NE(ours, 0u) << said;
+        expectAlsaLinesOnceEach(said.substr(0, ours));
+        const std::string ourText = said.substr(ours);
+        EXPECT_EQ(std::count(ourText.begin(), ourText.end(), '\n'), c.ourLines) << said;
+        ASSERT_GE(ourText.size(), c.last.size()) << said;
+        EXPECT_EQ(ourText.substr(ourText.size() - c.last.size()), c.last) << said;
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(InitMusic(g_hWnd), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once";
+        ShutdownSound();
+        ASSERT_TRUE(platform::AudioMixer::startOver());
+    }
 }
 
 TEST_F(SoundBankWithoutDevice, NoAudioOutputFails) {

@@ -22,6 +22,7 @@
 #include "StarField.h"
 #include "TextureFont.h"
 #include "TextureRenderer.h"
+#include "audio_mixer.h"
 #include "host.h"
 #include "host_input.h"
 #include "test_env.h"
@@ -566,6 +567,30 @@ TEST(WholeGame, TheTwoMusicTracksTakeTurns) {
     EXPECT_EQ(g_nMusicTrack, 0);
     game.frame();
     EXPECT_EQ(GetSoundStatus(g_nSndMusic2), 0) << "nothing starts while a track plays";
+}
+
+// Each track plays once: when it has played to its end it stops by itself,
+// and the next pass starts the other one.
+TEST(WholeGame, AMusicTrackThatPlaysToItsEndGivesWayToTheOther) {
+    GameSession game;
+    game.holdAudio();
+    ASSERT_EQ(game.start(), 1);
+    game.frame();
+    ASSERT_NE(GetSoundStatus(g_nSndMusic2), 0);
+    auto mixer = platform::AudioMixer::shared();
+    ASSERT_TRUE(mixer && mixer->isManual());
+    // The bank's buffers play at 11025 Hz, one byte a frame.
+    const uint64_t trackFrames = uint64_t(g_Sounds[g_nSndMusic2].m_nDataSize) * mixer->sampleRate() / 11025;
+    for (uint64_t left = trackFrames - 1; left > 0; left -= std::min<uint64_t>(left, 44100))
+        mixer->render(size_t(std::min<uint64_t>(left, 44100)));
+    game.frame();
+    EXPECT_EQ(GetSoundStatus(g_nSndMusic2), DSBSTATUS_PLAYING) << "a frame short of its end";
+    EXPECT_EQ(GetSoundStatus(g_nSndMusic1), 0);
+    mixer->render(1);
+    EXPECT_EQ(GetSoundStatus(g_nSndMusic2), 0) << "ended by itself";
+    game.frame();
+    EXPECT_EQ(GetSoundStatus(g_nSndMusic1), DSBSTATUS_PLAYING);
+    EXPECT_EQ(g_nMusicTrack, 0);
 }
 
 TEST(WholeGame, AMusicTrackThatFailedToLoadDoesNotSilenceTheOther) {

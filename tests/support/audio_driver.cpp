@@ -5,6 +5,7 @@
 #include "test_env.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace testenv {
@@ -13,6 +14,7 @@ namespace {
 
 constexpr const char* kDriver = "SDL_AUDIODRIVER";
 constexpr const char* kAlsaConfig = "ALSA_CONFIG_PATH";
+constexpr const char* kHome = "HOME";
 
 std::optional<std::string> variable(const char* name) {
     const char* value = std::getenv(name);
@@ -32,6 +34,7 @@ void restore(const char* name, const std::optional<std::string>& value) {
 void AudioDriverTest::SetUp() {
     m_driverBefore = variable(kDriver);
     m_alsaConfigBefore = variable(kAlsaConfig);
+    m_homeBefore = variable(kHome);
     ASSERT_TRUE(platform::AudioMixer::startOver()) << "an earlier test still holds the process's mixer";
     host::soundCards().clear();
     host::soundDeviceFaults().clear();
@@ -43,6 +46,7 @@ void AudioDriverTest::TearDown() {
     host::soundDeviceFaults().clear();
     restore(kDriver, m_driverBefore);
     restore(kAlsaConfig, m_alsaConfigBefore);
+    restore(kHome, m_homeBefore);
 }
 
 void AudioDriverTest::useDriver(const std::string& name) {
@@ -56,6 +60,16 @@ void AudioDriverTest::useAlsaSetUpBy(const std::string& config) {
     std::ofstream(path) << config;
     useDriver("alsa");
     setenv(kAlsaConfig, path.c_str(), 1);
+}
+
+void AudioDriverTest::useAsoundrc(const std::string& asoundrc) {
+    static int homes = 0;
+    const std::string home = outputPath("home_" + std::to_string(++homes));
+    std::filesystem::create_directories(home);
+    std::ofstream(home + "/.asoundrc") << asoundrc;
+    useDriver("alsa");
+    unsetenv(kAlsaConfig);
+    setenv(kHome, home.c_str(), 1);
 }
 
 void AudioDriverTest::pretendSoundCard(bool present) {

@@ -1,5 +1,5 @@
 // Tests that open the sound output on a driver they choose through the
-// environment (SDL_AUDIODRIVER, ALSA_CONFIG_PATH). SDL reads the variables
+// environment (SDL_AUDIODRIVER, ALSA_CONFIG_PATH, HOME). SDL reads the variables
 // once, when its audio starts, and the process's mixer remembers what it has
 // told: so such a test sets them for itself alone, scripts whether the machine
 // has a sound card (and whether the device runs out of memory), and starts the
@@ -31,13 +31,16 @@ protected:
     // its own (ALSA reads its configuration again only when the files' names,
     // or the second they changed in, differ); "" is none at all.
     void useAlsaSetUpBy(const std::string& config);
+    // SDL on ALSA with the system's configuration, and a home folder of the
+    // test's own whose ~/.asoundrc holds `asoundrc`, as the player's does.
+    void useAsoundrc(const std::string& asoundrc);
     // What the mixer hears when it asks whether the machine has a sound card
     // (a usable one, or none), or the whole answer.
     void pretendSoundCard(bool present);
     void pretendSoundCards(const platform::SoundCardCheck& cards);
 
 private:
-    std::optional<std::string> m_driverBefore, m_alsaConfigBefore;
+    std::optional<std::string> m_driverBefore, m_alsaConfigBefore, m_homeBefore;
 };
 
 }  // namespace testenv

@@ -1,7 +1,8 @@
-// ALSA's own lines held back on a thread: kept, written out or dropped as
-// told, handed to the holder around a nested one, and written by ALSA itself
-// again once the last holder ends. The lines come through ALSA's error entry
-// point, as its own calls send them.
+// ALSA's own lines held back on a thread: kept, written out (each line once
+// in the process) or dropped as told, handed to the holder around a nested
+// one, and written by ALSA itself again once the last holder ends; and
+// dropped from every thread for a while. The lines come through ALSA's error
+// entry point, as its own calls send them.
 #include "alsa_messages.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,13 @@ void alsaSays(const char* text) { snd_lib_error("conf.c", 7, "here", 0, "%s", te
 
 std::string line(const char* text) { return std::string("ALSA lib conf.c:7:(here) ") + text + "\n"; }
 
-TEST(HeldAlsaMessages, KeepsTheLinesUntilToldAndWritesWhatIsLeftAtTheEnd) {
+// Each test starts with no line written, as the process does.
+class HeldAlsaMessages : public ::testing::Test {
+protected:
+    void SetUp() override { platform::HeldAlsaMessages::forgetWrittenLines(); }
+};
+
+TEST_F(HeldAlsaMessages, KeepsTheLinesUntilToldAndWritesWhatIsLeftAtTheEnd) {
     testing::internal::CaptureStderr();
     {
         platform::HeldAlsaMessages held;
@@ -44,7 +51,7 @@ TEST(HeldAlsaMessages, KeepsTheLinesUntilToldAndWritesWhatIsLeftAtTheEnd) {
 // both sets and its own later lines too. What an inner holder writes out
 // goes where ALSA's lines would have gone without it, to the outer holder:
 // the outer one still decides whether anything reaches stderr.
-TEST(HeldAlsaMessages, NestedHoldersKeepBothSetsOfLines) {
+TEST_F(HeldAlsaMessages, NestedHoldersKeepBothSetsOfLines) {
     testing::internal::CaptureStderr();
     {
         platform::HeldAlsaMessages outer;
@@ -88,7 +95,7 @@ TEST(HeldAlsaMessages, NestedHoldersKeepBothSetsOfLines) {
 }
 
 // Another thread's lines are not this thread's holder's.
-TEST(HeldAlsaMessages, HoldsOnlyItsOwnThreadsLines) {
+TEST_F(HeldAlsaMessages, HoldsOnlyItsOwnThreadsLines) {
     testing::internal::CaptureStderr();
     platform::HeldAlsaMessages held;
     std::thread([] { alsaSays("from another thread"); }).join();
@@ -97,6 +104,55 @@ TEST(HeldAlsaMessages, HoldsOnlyItsOwnThreadsLines) {
     testing::internal::CaptureStderr();
     held.writeOut();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), line("from this thread"));
+}
+
+// ALSA reads a configuration it cannot parse again at every call and says so
+// each time, and the output is opened again by each client that asks: a line
+// reaches stderr once, whichever holder writes it, until the output starts
+// over.
+TEST_F(HeldAlsaMessages, WritesEachLineOnceUntilTheLinesAreForgotten) {
+    testing::internal::CaptureStderr();
+    {
+        platform::HeldAlsaMessages held;
+        alsaSays("at every call");
+        alsaSays("at every call");
+        alsaSays("once");
+    }
+    {
+        platform::HeldAlsaMessages held;
+        alsaSays("at every call");
+        alsaSays("new");
+        held.writeOut();
+        alsaSays("once");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line("at every call") + line("once") + line("new"));
+    platform::HeldAlsaMessages::forgetWrittenLines();
+    testing::internal::CaptureStderr();
+    {
+        platform::HeldAlsaMessages held;
+        alsaSays("at every call");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line("at every call"));
+}
+
+// The audio library's own thread, which no holder reaches, says nothing while
+// its lines are dropped; nor does a holder's thread. Afterwards holders keep
+// their thread's lines and ALSA writes the others' again.
+TEST_F(HeldAlsaMessages, DroppedLinesAreDroppedOnEveryThreadForAWhile) {
+    testing::internal::CaptureStderr();
+    {
+        platform::HeldAlsaMessages held;
+        {
+            platform::DroppedAlsaLines dropped;
+            alsaSays("held thread, dropped");
+            std::thread([] { alsaSays("another thread, dropped"); }).join();
+        }
+        alsaSays("held thread, kept");
+        std::thread([] { alsaSays("another thread, written"); }).join();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line("another thread, written"));
+        testing::internal::CaptureStderr();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line("held thread, kept"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "audio_driver.h"
 #include "host.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,7 +23,9 @@ protected:
     // Opens the mixer on ALSA set up by `config` (nothing but that file) and
     // returns what the process wrote to stderr meanwhile, the reason the
     // open gave in `why`; asks twice, as the game's sound bank and its video
-    // do, and hears the same reason both times.
+    // do, and hears the same reason both times. The failed open leaves SDL's
+    // audio stopped: left running, its ALSA device watcher would ask ALSA
+    // again every few seconds, and ALSA would say again what it has said.
     std::string openOnAlsaSetUpBy(const std::string& config, std::string* why = nullptr) {
         useAlsaSetUpBy(config);
         return openTwice(why);
@@ -34,6 +37,7 @@ protected:
         EXPECT_EQ(platform::AudioMixer::shared(&second), nullptr);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(second, first);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "SDL's audio left running after a failed open";
         if (why) *why = first;
         return said;
     }
@@ -190,7 +194,7 @@ TEST_F(AudioMixer, WhatIsSaidWhenTheOutputCannotOpen) {
         pretendSoundCards(c.cards);
         std::string why;
         const std::string said = openOnAlsaSetUpBy(c.alsaConfig, &why);
-        if (c.why == kNoSoundDevice) {
+        if (c.why && std::string(c.why) == kNoSoundDevice) {
             EXPECT_EQ(why, kNoSoundDevice);
             EXPECT_EQ(said, "");
             continue;

@@ -1,7 +1,7 @@
 // The DirectMusic stand-in end to end over the manual mixer: the loader
 // finds files by name in its search directory and refuses what is no MIDI
 // file, and the performance plays a segment into the mix, stops it, knows
-// when it ends, and lets go of everything it was given.
+// when it ends (and then falls silent), and lets go of everything it was given.
 #include "dmusic_api.h"
 
 #include "audio_mixer.h"
@@ -162,6 +162,10 @@ TEST_F(MusicStandIn, PlaysIntoTheMixerStopsAndEnds) {
     EXPECT_EQ(m_performance->IsPlaying(segment, nullptr), S_OK);
     m_mixer->render(kRate * 2 / 10);
     EXPECT_EQ(m_performance->IsPlaying(segment, nullptr), S_FALSE);
+    // Played once: once its note has rung out the mix stays silent, for the
+    // segment does not start over.
+    m_mixer->render(kRate / 2);
+    EXPECT_LT(peak(m_mixer->render(kRate / 2)), 1e-3f);
 
     state->Release();
     segment->Release();

@@ -1,5 +1,6 @@
 // Sound buffers on the manual mixer: what CreateSoundBuffer refuses, the
-// lock regions, formats other than 8-bit mono, and resampling.
+// lock regions, formats other than 8-bit mono, resampling, and how a buffer
+// ends or loops.
 #include "audio_mixer.h"
 #include "dsound_api.h"
 #include "dsound_buffer.h"
@@ -18,8 +19,10 @@ WAVEFORMATEX pcmFormat(WORD channels, DWORD rate, WORD bits) {
 
 class DirectSoundTest : public ::testing::Test {
 protected:
+    explicit DirectSoundTest(int mixRate = 11025) : m_mixRate(mixRate) {}
+
     void SetUp() override {
-        m_mixer = platform::AudioMixer::installManual(11025);
+        m_mixer = platform::AudioMixer::installManual(m_mixRate);
         ASSERT_EQ(DirectSoundCreate8(nullptr, &m_sound, nullptr), DS_OK);
         ASSERT_EQ(m_sound->SetCooperativeLevel(reinterpret_cast<HWND>(uintptr_t(0x10)), DSSCL_NORMAL), DS_OK);
     }
@@ -54,6 +57,7 @@ protected:
         return buffer;
     }
 
+    const int m_mixRate;
     std::shared_ptr<platform::AudioMixer> m_mixer;
     IDirectSound8* m_sound = nullptr;
     WAVEFORMATEX m_format{};
@@ -167,6 +171,64 @@ TEST_F(DirectSoundTest, HalfRateInterpolatesBetweenSamples) {
     EXPECT_NEAR(mix[2], 0.25f, 1e-3);
     EXPECT_NEAR(mix[4], 0.5f, 1e-3);
     EXPECT_NEAR(mix[6], 0.25f, 1e-3);
+}
+
+// An 11025 Hz buffer on a mix at four times its rate: four mixed frames to
+// each of its own, the ones between its samples drawn on the line from one
+// sample to the next.
+class DirectSoundAtFourTimesTheRate : public DirectSoundTest {
+protected:
+    DirectSoundAtFourTimesTheRate() : DirectSoundTest(44100) {}
+};
+
+// Played once, a buffer ends with its data: its last sample is held for the
+// whole of its frame (the line leads nowhere), then its status says it has
+// stopped, the mix is silent and the buffer stands at its start again, where
+// the next Play begins. Played with the looping flag, its last frame leads
+// back to the first sample and it goes on from the start.
+TEST_F(DirectSoundAtFourTimesTheRate, APlayedBufferEndsWithItsDataUnlessItLoops) {
+    const std::vector<float> head = {0.5f, 0.4375f, 0.375f, 0.3125f, 0.25f, 0.1875f, 0.125f, 0.0625f,
+                                     0.0f, -0.0625f, -0.125f, -0.1875f};
+    const struct {
+        const char* what;
+        DWORD flags;
+        std::vector<float> lastFrame;
+        DWORD status;  // once its 16 frames are mixed
+        std::vector<float> after;
+    } cases[] = {
+        {"once", 0, {-0.25f, -0.25f, -0.25f, -0.25f}, 0, {0.0f, 0.0f, 0.0f, 0.0f}},
+        {"looping", DSBPLAY_LOOPING, {-0.25f, -0.0625f, 0.125f, 0.3125f}, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING,
+         {0.5f, 0.4375f, 0.375f, 0.3125f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirectSoundBuffer* buffer = filled(pcmFormat(1, 11025, 8), {192, 160, 128, 96});
+        ASSERT_EQ(buffer->Play(0, 0, c.flags), DS_OK);
+        std::vector<float> expected = head;
+        expected.insert(expected.end(), c.lastFrame.begin(), c.lastFrame.end());
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        const std::vector<float> mix = m_mixer->render(16);
+        DWORD status = 0xFF;
+        ASSERT_EQ(buffer->GetStatus(&status), DS_OK);
+        EXPECT_EQ(status, c.status);
+        const std::vector<float> next = m_mixer->render(4);
+        std::vector<float> heard;
+        for (const std::vector<float>* part : {&mix, &next}) {
+            for (size_t i = 0; i < part->size(); i += 2) {
+                heard.push_back((*part)[i]);
+                EXPECT_EQ((*part)[i + 1], (*part)[i]) << "mono, on both sides";
+            }
+        }
+        EXPECT_EQ(heard, expected);
+        buffer->Stop();
+    }
+    // Once ended it stands at its start, and plays from there again.
+    IDirectSoundBuffer* once = m_buffers.front();
+    DWORD cursor = 1;
+    ASSERT_EQ(once->GetCurrentPosition(&cursor, nullptr), DS_OK);
+    EXPECT_EQ(cursor, 0u);
+    ASSERT_EQ(once->Play(0, 0, 0), DS_OK);
+    EXPECT_EQ(m_mixer->render(1)[0], 0.5f);
 }
 
 TEST_F(DirectSoundTest, DuplicatesPlayTheSameBytesOnTheirOwn) {
