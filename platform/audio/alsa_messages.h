@@ -1,7 +1,7 @@
 // ALSA's own error lines ("ALSA lib conf.c:...: No such file or directory"),
-// kept back on this thread while the audio output starts and opens. On a machine
-// without a sound card ALSA writes a page of them that only say there is no
-// card; the mixer then decides whether they are worth showing.
+// kept back on this thread while the audio output starts and opens. On a
+// machine without a sound card ALSA writes a page of them that only say there
+// is no card; the mixer then decides whether they are worth showing.
 //
 // What reaches stderr of them does so once in the process: ALSA reads a
 // configuration it cannot parse (a broken ~/.asoundrc) again at every call

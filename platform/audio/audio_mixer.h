@@ -80,8 +80,8 @@ public:
     // Tests: the process's audio as at start-up. Stops SDL's audio, so that
     // the next shared() starts it with the driver the environment names then,
     // and forgets which failures, and which of the audio library's lines,
-    // have been told. Refused (false, nothing
-    // done) while a client still holds the process's mixer.
+    // have been told. Refused (false, nothing done) while a client still
+    // holds the process's mixer.
     static bool startOver();
 
     ~AudioMixer();

@@ -60,3 +60,16 @@ TEST(DshowMediaLog, ALineFromTheOpeningIsSaidOnceTheFilePlays) {
     EXPECT_EQ(oncePlaying, "platform: the video " + file +
                                " is damaged or cut short; it plays to where it can (bad header)\n");
 }
+
+// A line no file can be put to (no file opens or streams on the thread) is
+// said once for the whole run, whatever FFmpeg says after it: one damaged
+// clip makes FFmpeg say many different things.
+TEST(DshowMediaLog, ALineOfNoFileIsSaidOnceForTheRun) {
+    platform::routeLibraryLog();
+    testing::internal::CaptureStderr();
+    av_log(nullptr, AV_LOG_ERROR, "bad %s\n", "bits");
+    av_log(nullptr, AV_LOG_ERROR, "bad %s\n", "bits");
+    av_log(nullptr, AV_LOG_ERROR, "worse %s\n", "bits");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "platform: a video is damaged or cannot be played in full (bad bits)\n");
+}
